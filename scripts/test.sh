@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
+# runs every test, then builds the fuzz targets with clang and runs each for a short while.
+# FUZZ_SECONDS=0 skips the fuzzing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+cmake --preset dev
+cmake --build --preset dev -j "$jobs"
+ctest --preset dev -j "$jobs"
+
+fuzz_seconds=${FUZZ_SECONDS:-30}
+if [ "$fuzz_seconds" -gt 0 ]; then
+    cmake --preset fuzz
+    cmake --build --preset fuzz -j "$jobs"
+    bash scripts/fuzz.sh "$fuzz_seconds"
+fi

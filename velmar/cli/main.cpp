@@ -1,0 +1,77 @@
+#include "CliCommands.h"
+#include "app/Version.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string_view>
+
+namespace velmar::cli {
+
+int UsageError(const std::string& message) {
+    std::cerr << "velmar-cli: " << message << "\nTry 'velmar-cli --help'.\n";
+    return kExitUsage;
+}
+
+} // namespace velmar::cli
+
+namespace {
+
+constexpr const char* kUsage =
+    R"(Usage: velmar-cli COMMAND [ARGS]
+
+Image files and editor contents:
+  show FILE.bin [--json]          print the settings and the 32 channels of an image file
+  validate INPUT                  check an image file (.bin) or editor contents (.json)
+  save EDITOR.json OUT.bin        validate editor contents and write them as an image file
+
+Radio (serial port from --port, else from SerialPort.dll):
+  read [--port DEV] OUT.bin       read the radio into an image file
+  write [--port DEV] IN.bin       validate an image file and program the radio with it
+
+Accounts (PermissLevel.dll; passwords from the terminal or one per line on stdin):
+  users list                      names and levels
+  users add NAME --level LEVEL    LEVEL is user, admin or factory
+  users edit NAME --level LEVEL   new level and password
+  users passwd NAME               change a password (old, new, confirm)
+  users delete NAME
+  login NAME                      print the level digit on success
+
+Options:
+  --help                          show this text
+  --version                       show the version
+
+Exit status: 0 success, 1 validation, transfer or login failed, 2 usage or file error.
+)";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace velmar::cli;
+    if (argc < 2) {
+        return UsageError("missing command");
+    }
+    const std::string_view command = argv[1];
+    const Args args(argv + 2, argv + argc);
+    if (command == "--help" || command == "-h") {
+        std::cout << kUsage;
+        return kExitOk;
+    }
+    if (command == "--version") {
+        std::cout << "velmar-cli " << velmar::VersionText() << '\n';
+        return kExitOk;
+    }
+    struct Entry {
+        std::string_view name;
+        int (*run)(const Args&);
+    };
+    static constexpr Entry kCommands[] = {
+        {"show", RunShow},   {"validate", RunValidate}, {"save", RunSave}, {"read", RunRead},
+        {"write", RunWrite}, {"users", RunUsers},       {"login", RunLogin},
+    };
+    for (const Entry& entry : kCommands) {
+        if (entry.name == command) {
+            return entry.run(args);
+        }
+    }
+    return UsageError("unknown command '" + std::string(command) + "'");
+}
