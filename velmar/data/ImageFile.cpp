@@ -1,0 +1,201 @@
+#include "ImageFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmar {
+namespace {
+
+// A well-formed file is 1632 bytes; reading stops here so a huge file cannot exhaust memory.
+constexpr std::size_t kMaxFileRead = 1 << 20;
+
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+bool HexAt(std::string_view text, std::size_t i) {
+    return i < text.size() && HexDigit(text[i]) >= 0;
+}
+
+std::string Reason(int error) {
+    return std::strerror(error);
+}
+
+std::string FileError(const std::string& what, const std::string& path, int error) {
+    return what + " '" + path + "': " + Reason(error);
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+} // namespace
+
+std::string FormatImageText(const RadioImage& image) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(kFileBytes * 3);
+    for (std::size_t i = 0; i < kFileBytes; ++i) {
+        text.push_back(kDigits[image[i] >> 4]);
+        text.push_back(kDigits[image[i] & 0x0F]);
+        text.push_back(i % 16 == 15 ? '\n' : ' ');
+    }
+    return text;
+}
+
+std::size_t ParseImageText(std::string_view text, RadioImage& image) {
+    std::size_t pos = 0;
+    std::size_t stored = 0;
+    while (stored < kFileBytes) {
+        while (pos < text.size() && IsSpace(text[pos])) {
+            ++pos;
+        }
+        // A number as scanf's %X takes it: an optional sign, an optional 0x, hex digits.
+        std::size_t i = pos;
+        bool negative = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            negative = text[i] == '-';
+            ++i;
+        }
+        if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+            HexAt(text, i + 2)) {
+            i += 2;
+        }
+        if (!HexAt(text, i)) {
+            break;
+        }
+        unsigned value = 0;
+        for (; HexAt(text, i); ++i) {
+            value = ((value << 4) | static_cast<unsigned>(HexDigit(text[i]))) & 0xFFU;
+        }
+        if (negative) {
+            value = (0x100U - value) & 0xFFU;
+        }
+        image[stored++] = static_cast<std::uint8_t>(value);
+        pos = i;
+    }
+    return stored;
+}
+
+std::optional<std::string> LoadImageFile(const std::string& path, RadioImage& image) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return FileError("cannot open", path, errno);
+    }
+    std::string text;
+    char buffer[8192];
+    while (text.size() < kMaxFileRead) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int error = errno;
+            ::close(fd);
+            return FileError("cannot read", path, error);
+        }
+        if (n == 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    ParseImageText(text, image);
+    return std::nullopt;
+}
+
+std::optional<std::string> SaveImageFile(const std::string& path, const RadioImage& image) {
+    if (path.empty()) {
+        return std::string("cannot write an image file without a name");
+    }
+    struct stat existing {};
+    const bool replacing = ::stat(path.c_str(), &existing) == 0;
+    if (replacing && S_ISDIR(existing.st_mode)) {
+        return FileError("cannot write", path, EISDIR);
+    }
+    // A new file gets 0666 less the umask (applied by open); a replaced file keeps its mode.
+    std::string temp;
+    int fd = -1;
+    for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        static std::atomic<unsigned> counter{0};
+        temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (fd < 0) {
+        return FileError("cannot write", path, errno);
+    }
+    const auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return FileError("cannot write", path, error);
+    };
+    if (replacing && ::fchmod(fd, existing.st_mode & 07777) != 0) {
+        return fail(errno);
+    }
+    if (!WriteAll(fd, FormatImageText(image))) {
+        return fail(errno);
+    }
+    if (::fsync(fd) != 0) {
+        return fail(errno);
+    }
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return FileError("cannot write", path, error);
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return FileError("cannot write", path, error);
+    }
+    // Make the rename itself durable; a failure here leaves a complete file either way.
+    const int dir = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return std::nullopt;
+}
+
+} // namespace velmar
