@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -7,32 +8,50 @@
 namespace velmar {
 
 // An INI settings file with the classic profile-file syntax: [sections], key=value lines,
-// section and key names compared without regard to letter case. Nothing is cached: every
-// call reads the file again, so every read sees what is on disk now. Writes keep the file's
-// other lines and replace the file atomically.
+// ";" comment lines, section and key names compared without regard to letter case or the
+// blanks around them; the first matching section and key win. Nothing is cached: every call
+// reads the file again, so every read sees what is on disk now. Writes keep the file's other
+// lines and replace the file atomically (temporary file in the same folder, fsync, rename),
+// so a failed write leaves the old file whole.
 class CIni {
-public:
+  public:
     CIni() = default;
     explicit CIni(std::string path) : path_(std::move(path)) {}
 
     void SetPathName(std::string path) { path_ = std::move(path); }
     const std::string& GetPathName() const { return path_; }
 
+    // Permission bits every write gives the file (for example 0600 for a file of secrets).
+    // Without it a write keeps the existing file's bits, and a new file gets 0644.
+    void SetFileMode(std::optional<unsigned> mode) { fileMode_ = mode; }
+
     // The value of key in section, or defaultValue when the file, section or key is missing.
+    // Blanks around the value and one pair of enclosing quotes are dropped.
     std::string GetString(std::string_view section, std::string_view key,
                           std::string_view defaultValue = {}) const;
-    // Creates the file, section or key as needed. False when the file cannot be written;
+    // Creates the file, section or key as needed. False when the file cannot be written or
+    // a name or the value cannot be held by the syntax (line breaks, "=" in a key, ...);
     // LastError() then tells why.
     bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+    // Removes the key (every line of it) from section. True when the key is gone afterwards,
+    // including when there was nothing to remove.
     bool DeleteKey(std::string_view section, std::string_view key);
     // Key names of section in file order.
     std::vector<std::string> GetKeyNames(std::string_view section) const;
 
     const std::string& LastError() const { return lastError_; }
 
-private:
+    // Settings files are small; a larger file is refused rather than read into memory.
+    static constexpr size_t kMaxFileSize = 16 * 1024 * 1024;
+
+  private:
+    enum class ReadResult { Ok, Missing, Failed };
+    ReadResult ReadFile(std::string& contents) const;
+    bool ReplaceFile(const std::string& contents);
+
     std::string path_;
-    std::string lastError_;
+    std::optional<unsigned> fileMode_;
+    mutable std::string lastError_;
 };
 
 } // namespace velmar

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace velmar {
@@ -8,7 +9,19 @@ namespace velmar {
 // Full path of one of the program's settings files ("SerialPort.dll", "PermissLevel.dll").
 // The one place that decides where settings live: VELMAR_CONFIG_DIR when set; else the
 // executable's folder when it is writable (a build or portable copy); else
-// $XDG_CONFIG_HOME/velmar (default ~/.config/velmar).
+// $XDG_CONFIG_HOME/velmar (default ~/.config/velmar), which is created when missing.
 std::filesystem::path SettingsFilePath(std::string_view fileName);
+
+// What the choice depends on, gathered by SettingsFilePath from the environment.
+struct SettingsPlaces {
+    std::string overrideDir;      // VELMAR_CONFIG_DIR, empty when unset
+    std::filesystem::path exeDir; // empty when /proc/self/exe cannot be read
+    bool exeDirWritable = false;
+    std::string xdgConfigHome; // XDG_CONFIG_HOME, empty when unset
+    std::string home;          // HOME, or the account's home folder
+};
+
+// The settings folder for the given places (no file system access).
+std::filesystem::path ChooseSettingsFolder(const SettingsPlaces& places);
 
 } // namespace velmar

@@ -1,0 +1,201 @@
+#include "app/Ini.h"
+
+#include "app/IniDocument.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmar {
+
+namespace {
+
+std::string ErrnoText(const std::string& what, int error) {
+    return what + ": " + std::strerror(error);
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+} // namespace
+
+CIni::ReadResult CIni::ReadFile(std::string& contents) const {
+    contents.clear();
+    if (path_.empty()) {
+        lastError_ = "no settings file named";
+        return ReadResult::Failed;
+    }
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            return ReadResult::Missing;
+        }
+        lastError_ = ErrnoText(path_, errno);
+        return ReadResult::Failed;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        lastError_ = path_ + ": not a regular file";
+        ::close(fd);
+        return ReadResult::Failed;
+    }
+    char buffer[8192];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            lastError_ = ErrnoText(path_, errno);
+            ::close(fd);
+            return ReadResult::Failed;
+        }
+        if (got == 0) {
+            break;
+        }
+        if (contents.size() + static_cast<size_t>(got) > kMaxFileSize) {
+            lastError_ = path_ + ": file too large for a settings file";
+            ::close(fd);
+            return ReadResult::Failed;
+        }
+        contents.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return ReadResult::Ok;
+}
+
+bool CIni::ReplaceFile(const std::string& contents) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path target = path_;
+    // A link is followed so that the file it points at is replaced, not the link.
+    if (fs::is_symlink(target, ec)) {
+        target = fs::weakly_canonical(target, ec);
+        if (ec) {
+            lastError_ = path_ + ": " + ec.message();
+            return false;
+        }
+    }
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+
+    unsigned mode = fileMode_.value_or(0644);
+    bool keepOwner = false;
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0) {
+        if (!S_ISREG(old.st_mode)) {
+            lastError_ = path_ + ": not a regular file";
+            return false;
+        }
+        if (!fileMode_) {
+            mode = old.st_mode & 07777;
+        }
+        keepOwner = true;
+    }
+
+    std::string tempName = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
+    if (fd < 0) {
+        lastError_ =
+            ErrnoText(path_ + ": cannot create a temporary file in " + folder.string(), errno);
+        return false;
+    }
+    const auto fail = [&](const std::string& what) {
+        lastError_ = ErrnoText(path_ + ": " + what, errno);
+        ::close(fd);
+        ::unlink(tempName.c_str());
+        return false;
+    };
+    if (!WriteAll(fd, contents)) {
+        return fail("cannot write");
+    }
+    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+        return fail("cannot set permissions");
+    }
+    if (keepOwner) {
+        // Best effort: only root can give the file back to another owner.
+        [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+    }
+    if (::fsync(fd) != 0) {
+        return fail("cannot flush");
+    }
+    if (::close(fd) != 0) {
+        lastError_ = ErrnoText(path_ + ": cannot write", errno);
+        ::unlink(tempName.c_str());
+        return false;
+    }
+    if (::rename(tempName.c_str(), target.c_str()) != 0) {
+        lastError_ = ErrnoText(path_ + ": cannot replace", errno);
+        ::unlink(tempName.c_str());
+        return false;
+    }
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    lastError_.clear();
+    return true;
+}
+
+std::string CIni::GetString(std::string_view section, std::string_view key,
+                            std::string_view defaultValue) const {
+    std::string contents;
+    if (ReadFile(contents) != ReadResult::Ok) {
+        return std::string(defaultValue);
+    }
+    return CIniDocument::Parse(contents).Get(section, key).value_or(std::string(defaultValue));
+}
+
+bool CIni::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    std::string contents;
+    if (ReadFile(contents) == ReadResult::Failed) {
+        return false;
+    }
+    CIniDocument doc = CIniDocument::Parse(contents);
+    if (!doc.Set(section, key, value)) {
+        lastError_ = path_ + ": the section, key or value cannot be stored in a settings file";
+        return false;
+    }
+    return ReplaceFile(doc.Serialize());
+}
+
+bool CIni::DeleteKey(std::string_view section, std::string_view key) {
+    std::string contents;
+    switch (ReadFile(contents)) {
+    case ReadResult::Missing:
+        return true;
+    case ReadResult::Failed:
+        return false;
+    case ReadResult::Ok:
+        break;
+    }
+    CIniDocument doc = CIniDocument::Parse(contents);
+    if (!doc.Delete(section, key)) {
+        return true;
+    }
+    return ReplaceFile(doc.Serialize());
+}
+
+std::vector<std::string> CIni::GetKeyNames(std::string_view section) const {
+    std::string contents;
+    if (ReadFile(contents) != ReadResult::Ok) {
+        return {};
+    }
+    return CIniDocument::Parse(contents).KeyNames(section);
+}
+
+} // namespace velmar

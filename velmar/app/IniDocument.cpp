@@ -1,0 +1,359 @@
+#include "app/IniDocument.h"
+
+#include <array>
+#include <clocale>
+#include <cstdint>
+#include <cwctype>
+#include <locale.h>
+
+namespace velmar {
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+enum class LineKind { Other, Section, Comment, Key };
+
+struct ParsedLine {
+    LineKind kind = LineKind::Other;
+    std::string_view name;
+    std::string_view value;
+};
+
+ParsedLine ParseLine(std::string_view line) {
+    ParsedLine parsed;
+    line = TrimBlanks(line);
+    if (line.empty()) {
+        return parsed;
+    }
+    if (line.front() == '[') {
+        parsed.kind = LineKind::Section;
+        parsed.name = TrimBlanks(line.substr(1, line.find(']', 1) - 1));
+        return parsed;
+    }
+    if (line.front() == ';') {
+        parsed.kind = LineKind::Comment;
+        return parsed;
+    }
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos || eq == 0) {
+        return parsed;
+    }
+    parsed.kind = LineKind::Key;
+    parsed.name = TrimBlanks(line.substr(0, eq));
+    parsed.value = TrimBlanks(line.substr(eq + 1));
+    return parsed;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp >= 0xD800 && cp <= 0xDFFF) {
+        cp = 0xFFFD;
+    }
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Decodes one UTF-8 sequence at text[pos]; an invalid byte decodes to a value outside
+// Unicode so that it still compares only with itself.
+char32_t NextCodePoint(std::string_view text, size_t& pos) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(pos);
+    size_t length = 0;
+    char32_t cp = 0;
+    if (lead < 0x80) {
+        ++pos;
+        return lead;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        cp = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        cp = lead & 0x07u;
+    }
+    if (length == 0 || pos + length > text.size()) {
+        ++pos;
+        return 0x110000u + lead;
+    }
+    for (size_t i = 1; i < length; ++i) {
+        if ((byte(pos + i) & 0xC0) != 0x80) {
+            ++pos;
+            return 0x110000u + lead;
+        }
+        cp = (cp << 6) | (byte(pos + i) & 0x3Fu);
+    }
+    const char32_t minimum = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++pos;
+        return 0x110000u + lead;
+    }
+    pos += length;
+    return cp;
+}
+
+bool IsValidUtf8(std::string_view text) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        if (NextCodePoint(text, pos) >= 0x110000u) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string DecodeUtf16(std::string_view bytes, bool littleEndian) {
+    std::string out;
+    out.reserve(bytes.size());
+    const auto unit = [&](size_t i) {
+        const auto lo = static_cast<unsigned char>(bytes[littleEndian ? i : i + 1]);
+        const auto hi = static_cast<unsigned char>(bytes[littleEndian ? i + 1 : i]);
+        return static_cast<char32_t>(lo | (hi << 8));
+    };
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        char32_t cp = unit(i);
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 3 < bytes.size()) {
+            const char32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        AppendUtf8(out, cp);
+    }
+    return out;
+}
+
+std::string DecodeWindows1252(std::string_view bytes) {
+    static constexpr std::array<char16_t, 32> kHigh = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char32_t{b});
+    }
+    return out;
+}
+
+char32_t FoldCase(char32_t cp) {
+    if (cp < 0x80) {
+        return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
+    }
+    if (cp >= 0x110000u) {
+        return cp;
+    }
+    // The C.UTF-8 locale carries the Unicode case tables; it is built into the C library.
+    static const locale_t utf8Locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    if (utf8Locale == locale_t{}) {
+        return cp;
+    }
+    return static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), utf8Locale));
+}
+
+} // namespace
+
+bool IniNamesEqual(std::string_view a, std::string_view b) {
+    a = TrimBlanks(a);
+    b = TrimBlanks(b);
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (FoldCase(NextCodePoint(a, i)) != FoldCase(NextCodePoint(b, j))) {
+            return false;
+        }
+    }
+    return i == a.size() && j == b.size();
+}
+
+CIniDocument CIniDocument::Parse(std::string_view bytes) {
+    CIniDocument doc;
+    std::string text;
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        doc.utf8Bom_ = true;
+        bytes.remove_prefix(3);
+    }
+    if (bytes.starts_with("\xFF\xFE")) {
+        text = DecodeUtf16(bytes.substr(2), true);
+    } else if (bytes.starts_with("\xFE\xFF")) {
+        text = DecodeUtf16(bytes.substr(2), false);
+    } else if (IsValidUtf8(bytes)) {
+        text = bytes;
+    } else {
+        text = DecodeWindows1252(bytes);
+    }
+    std::string_view rest = text;
+    doc.finalEol_ = rest.empty() || rest.back() == '\n';
+    while (!rest.empty()) {
+        const size_t nl = rest.find('\n');
+        doc.lines_.emplace_back(rest.substr(0, nl));
+        if (nl == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(nl + 1);
+    }
+    if (!doc.lines_.empty() && doc.lines_.front().ends_with('\r')) {
+        doc.eol_ = "\r\n";
+    }
+    return doc;
+}
+
+std::optional<CIniDocument::Range> CIniDocument::FindSection(std::string_view section) const {
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        const ParsedLine line = ParseLine(lines_[i]);
+        if (line.kind != LineKind::Section || !IniNamesEqual(line.name, section)) {
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < lines_.size() && ParseLine(lines_[end]).kind != LineKind::Section) {
+            ++end;
+        }
+        return Range{i, end};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> CIniDocument::Get(std::string_view section, std::string_view key) const {
+    const auto range = FindSection(section);
+    if (!range) {
+        return std::nullopt;
+    }
+    for (size_t i = range->header + 1; i < range->end; ++i) {
+        const ParsedLine line = ParseLine(lines_[i]);
+        if (line.kind == LineKind::Key && IniNamesEqual(line.name, key)) {
+            std::string_view value = line.value;
+            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                value.back() == value.front()) {
+                value = value.substr(1, value.size() - 2);
+            }
+            return std::string(value);
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> CIniDocument::KeyNames(std::string_view section) const {
+    std::vector<std::string> names;
+    const auto range = FindSection(section);
+    if (!range) {
+        return names;
+    }
+    for (size_t i = range->header + 1; i < range->end; ++i) {
+        const ParsedLine line = ParseLine(lines_[i]);
+        if (line.kind == LineKind::Key) {
+            names.emplace_back(line.name);
+        }
+    }
+    return names;
+}
+
+bool CIniDocument::IsStorableSection(std::string_view section) {
+    return !TrimBlanks(section).empty() && section.find_first_of("]\r\n", 0) == section.npos &&
+           section.find('\0') == section.npos;
+}
+
+bool CIniDocument::IsStorableKey(std::string_view key) {
+    const std::string_view trimmed = TrimBlanks(key);
+    return !trimmed.empty() && trimmed.front() != '[' && trimmed.front() != ';' &&
+           key.find_first_of("=\r\n") == key.npos && key.find('\0') == key.npos;
+}
+
+bool CIniDocument::IsStorableValue(std::string_view value) {
+    return value.find_first_of("\r\n") == value.npos && value.find('\0') == value.npos;
+}
+
+bool CIniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
+    if (!IsStorableSection(section) || !IsStorableKey(key) || !IsStorableValue(value)) {
+        return false;
+    }
+    const std::string lineEnd = eol_ == "\r\n" ? "\r" : "";
+    const auto range = FindSection(section);
+    if (!range) {
+        lines_.push_back("[" + std::string(TrimBlanks(section)) + "]" + lineEnd);
+        lines_.push_back(std::string(TrimBlanks(key)) + "=" + std::string(value) + lineEnd);
+        finalEol_ = true;
+        return true;
+    }
+    size_t insertAt = range->header + 1;
+    for (size_t i = range->header + 1; i < range->end; ++i) {
+        const ParsedLine line = ParseLine(lines_[i]);
+        if (line.kind == LineKind::Key && IniNamesEqual(line.name, key)) {
+            // Keep the name as the file spells it, and the line's own ending.
+            const std::string ending = lines_[i].ends_with('\r') ? "\r" : "";
+            lines_[i] = std::string(line.name) + "=" + std::string(value) + ending;
+            return true;
+        }
+        if (!TrimBlanks(lines_[i]).empty()) {
+            insertAt = i + 1;
+        }
+    }
+    if (insertAt == lines_.size()) {
+        finalEol_ = true;
+    }
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt),
+                  std::string(TrimBlanks(key)) + "=" + std::string(value) + lineEnd);
+    return true;
+}
+
+bool CIniDocument::Delete(std::string_view section, std::string_view key) {
+    const auto range = FindSection(section);
+    if (!range) {
+        return false;
+    }
+    bool removed = false;
+    size_t end = range->end;
+    // Every line of the key goes: a second line of the same name must not take over the
+    // deleted key's place.
+    for (size_t i = range->header + 1; i < end;) {
+        const ParsedLine line = ParseLine(lines_[i]);
+        if (line.kind == LineKind::Key && IniNamesEqual(line.name, key)) {
+            lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+            --end;
+            removed = true;
+        } else {
+            ++i;
+        }
+    }
+    return removed;
+}
+
+std::string CIniDocument::Serialize() const {
+    std::string out = utf8Bom_ ? "\xEF\xBB\xBF" : "";
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        out += lines_[i];
+        if (i + 1 < lines_.size() || finalEol_) {
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+} // namespace velmar

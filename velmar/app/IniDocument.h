@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmar {
+
+// The text of one INI file held in memory as its lines, so that a change touches only the
+// lines it must and keeps every other line, comment and line ending as it was. Lookups follow
+// the classic profile-file rules: the first section and the first key whose names match
+// without regard to letter case (blanks around names ignored) win.
+class CIniDocument {
+  public:
+    // Decodes the file's bytes: UTF-8 (with or without a byte-order mark), UTF-16 with a
+    // byte-order mark, or Windows-1252 when the bytes are not valid UTF-8.
+    static CIniDocument Parse(std::string_view bytes);
+
+    // The value of key in section without surrounding blanks and without one pair of
+    // enclosing quotes; nothing when the section or key is missing.
+    std::optional<std::string> Get(std::string_view section, std::string_view key) const;
+    // Names of the keys of section in file order, duplicates included.
+    std::vector<std::string> KeyNames(std::string_view section) const;
+
+    // Writes key=value into section, adding the section or key when missing. False (and no
+    // change) when a name or the value cannot be held by the file syntax.
+    bool Set(std::string_view section, std::string_view key, std::string_view value);
+    // Removes every line of key in section; true when a line was removed.
+    bool Delete(std::string_view section, std::string_view key);
+
+    // The file's bytes as UTF-8, with the original line endings and byte-order mark.
+    std::string Serialize() const;
+
+    static bool IsStorableSection(std::string_view section);
+    static bool IsStorableKey(std::string_view key);
+    static bool IsStorableValue(std::string_view value);
+
+  private:
+    struct Range {
+        size_t header;
+        size_t end; // one past the section's last line
+    };
+    std::optional<Range> FindSection(std::string_view section) const;
+
+    std::vector<std::string> lines_;
+    std::string eol_ = "\n";
+    bool utf8Bom_ = false;
+    bool finalEol_ = true;
+};
+
+// Compares two names the way the profile functions do: blanks at both ends ignored, letter
+// case ignored (Unicode simple case folding).
+bool IniNamesEqual(std::string_view a, std::string_view b);
+
+} // namespace velmar

@@ -1,0 +1,44 @@
+#include "app/IniDocument.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void Check(bool condition) {
+    if (!condition) {
+        __builtin_trap();
+    }
+}
+
+} // namespace
+
+// Parses any bytes as a settings file, then checks that a write and a delete change only
+// their own key and survive a round trip through the file's bytes.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using velmar::CIniDocument;
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    for (const std::string_view section : {"S", "UserPermissLevel"}) {
+        CIniDocument doc = CIniDocument::Parse(bytes);
+        const auto names = doc.KeyNames(section);
+        std::vector<std::optional<std::string>> before;
+        for (const auto& name : names) {
+            before.push_back(doc.Get(section, name));
+            Check(before.back().has_value());
+        }
+        Check(doc.Set(section, "k", "v x"));
+        CIniDocument written = CIniDocument::Parse(doc.Serialize());
+        Check(written.Get(section, "K") == std::optional<std::string>("v x"));
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (!velmar::IniNamesEqual(names[i], "k")) {
+                Check(written.Get(section, names[i]) == before[i]);
+            }
+        }
+        Check(written.Delete(section, "k"));
+        CIniDocument deleted = CIniDocument::Parse(written.Serialize());
+        Check(!deleted.Get(section, "k").has_value());
+    }
+    return 0;
+}
