@@ -1,0 +1,713 @@
+#include "support/ConfigUtils.h"
+
+#include "support/TextUtils.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+namespace lumora {
+
+namespace {
+
+// INI files are small; anything larger is treated as unreadable.
+constexpr std::size_t kMaxIniFileBytes = 64u << 20;
+// The profile read returns at most this many characters.
+constexpr std::size_t kProfileBufferChars = 65536;
+
+std::string JoinLines(const TStrings& lines) {
+    std::string text;
+    for (const auto& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+TStrings LoadIniLines(const std::string& fileName) {
+    if (fileName.empty())
+        return {};
+    const auto bytes = ReadFileBytes(fileName, kMaxIniFileBytes);
+    if (!bytes)
+        return {};
+    return SplitLines(DecodeFileText(*bytes));
+}
+
+bool ParseHex(std::string_view digits, std::uint32_t& value) {
+    if (digits.empty())
+        return false;
+    std::uint64_t acc = 0;
+    for (const char c : digits) {
+        int digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return false;
+        acc = acc * 16 + static_cast<std::uint64_t>(digit);
+        if (acc > 0xFFFFFFFFull)
+            return false;
+    }
+    value = static_cast<std::uint32_t>(acc);
+    return true;
+}
+
+// Drops the last character of text, a whole UTF-8 sequence when it ends with one.
+std::string_view DropLastChar(std::string_view text) {
+    if (text.empty())
+        return text;
+    std::size_t start = text.size() - 1;
+    while (start > 0 && text.size() - start < 4 &&
+           (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+        --start;
+    if (!IsValidUtf8(text.substr(start)))
+        start = text.size() - 1;
+    return text.substr(0, start);
+}
+
+std::string SplitDelimitedImpl(std::string_view text, char delimiter, char quote, bool keepEmpty) {
+    // Text ends at a NUL character, as it did where this format comes from.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos)
+        text = text.substr(0, nul);
+    std::string result;
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    const auto skipBlanks = [&] {
+        while (i < n && static_cast<unsigned char>(text[i]) <= 32)
+            ++i;
+    };
+    skipBlanks();
+    bool first = true;
+    while (i < n) {
+        std::string item;
+        if (text[i] == quote) {
+            const std::size_t start = ++i;
+            bool closed = false;
+            while (i < n) {
+                if (text[i] == quote) {
+                    if (i + 1 < n && text[i + 1] == quote) {
+                        item += quote;
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    closed = true;
+                    break;
+                }
+                item += text[i++];
+            }
+            if (!closed) {
+                // Unterminated: the rest without its last character, doubled quotes undone.
+                const std::string_view rest = DropLastChar(text.substr(start));
+                item.clear();
+                for (std::size_t k = 0; k < rest.size(); ++k) {
+                    item += rest[k];
+                    if (rest[k] == quote && k + 1 < rest.size() && rest[k + 1] == quote)
+                        ++k;
+                }
+            }
+        } else {
+            const std::size_t start = i;
+            while (i<n&& static_cast<unsigned char>(text[i])> 32 && text[i] != delimiter)
+                ++i;
+            item.assign(text.substr(start, i - start));
+        }
+        if (keepEmpty ? !first : !result.empty())
+            result += "\r\n";
+        result += item;
+        first = false;
+        skipBlanks();
+        if (i < n && text[i] == delimiter) {
+            if (i == n - 1)
+                result += "\r\n";
+            ++i;
+            skipBlanks();
+        }
+    }
+    return result;
+}
+
+struct ProfileEntry {
+    std::string key;
+    std::string value;
+    std::size_t line;
+};
+struct ProfileSection {
+    std::string name;
+    std::size_t header;
+    std::size_t end; // one past the last line that belongs to the section
+    std::vector<ProfileEntry> entries;
+};
+
+std::vector<ProfileSection> ParseProfile(const TStrings& lines) {
+    std::vector<ProfileSection> sections;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = TrimBlanks(lines[i]);
+        if (line.empty() || line.front() == ';')
+            continue;
+        if (line.front() == '[') {
+            const auto close = line.find(']');
+            const auto name =
+                line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1);
+            if (!sections.empty())
+                sections.back().end = i;
+            sections.push_back({std::string(TrimBlanks(name)), i, lines.size(), {}});
+            continue;
+        }
+        if (sections.empty())
+            continue;
+        const auto eq = line.find('=');
+        const std::string_view key = TrimBlanks(line.substr(0, eq));
+        std::string_view value =
+            eq == std::string_view::npos ? std::string_view{} : TrimBlanks(line.substr(eq + 1));
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        sections.back().entries.push_back({std::string(key), std::string(value), i});
+    }
+    return sections;
+}
+
+template <class Sections> auto FindProfileSection(Sections& sections, std::string_view name) {
+    for (auto& section : sections)
+        if (SameText(section.name, name))
+            return &section;
+    return static_cast<decltype(&sections.front())>(nullptr);
+}
+
+std::string ConfigHome() {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
+        return xdg;
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        return std::string(home) + "/.config";
+    return {};
+}
+
+} // namespace
+
+// --- TCustomIniFile --------------------------------------------------------------------------
+
+std::int32_t TCustomIniFile::ReadInteger(std::string_view section, std::string_view key,
+                                         std::int32_t defaultValue) const {
+    return StrToIntDef(ReadString(section, key, ""), defaultValue);
+}
+
+void TCustomIniFile::WriteInteger(std::string_view section, std::string_view key,
+                                  std::int32_t value) {
+    WriteString(section, key, std::to_string(value));
+}
+
+bool TCustomIniFile::ReadBool(std::string_view section, std::string_view key,
+                              bool defaultValue) const {
+    return ReadInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void TCustomIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+    WriteString(section, key, value ? "1" : "0");
+}
+
+bool TCustomIniFile::ValueExists(std::string_view section, std::string_view key) const {
+    TStrings names;
+    ReadSection(section, names);
+    for (const auto& name : names)
+        if (SameText(name, key))
+            return true;
+    return false;
+}
+
+std::int32_t StrToIntDef(std::string_view text, std::int32_t defaultValue) {
+    std::string_view s = text;
+    bool hex = false;
+    bool negative = false;
+    if (s.size() >= 3 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        s.remove_prefix(2);
+        hex = true;
+    } else {
+        if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+            negative = s.front() == '-';
+            s.remove_prefix(1);
+        }
+        if (!s.empty() && s.front() == '$') {
+            s.remove_prefix(1);
+            hex = true;
+        }
+    }
+    if (hex) {
+        std::uint32_t value = 0;
+        if (!ParseHex(s, value))
+            return defaultValue;
+        if (negative)
+            value = 0u - value;
+        return static_cast<std::int32_t>(value);
+    }
+    if (s.empty())
+        return defaultValue;
+    std::uint64_t magnitude = 0;
+    for (const char c : s) {
+        if (c < '0' || c > '9')
+            return defaultValue;
+        magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
+        if (magnitude > 2147483648ull)
+            return defaultValue;
+    }
+    if (!negative && magnitude > 2147483647ull)
+        return defaultValue;
+    const auto value = static_cast<std::int64_t>(magnitude);
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+// --- TMemIniFile -----------------------------------------------------------------------------
+
+TMemIniFile::TMemIniFile(std::string fileName) : TCustomIniFile(std::move(fileName)) {
+    SetStrings(LoadIniLines(FileName()));
+}
+
+void TMemIniFile::SetText(std::string_view bytes) {
+    SetStrings(SplitLines(DecodeFileText(bytes)));
+}
+
+void TMemIniFile::SetStrings(const TStrings& lines) {
+    sections_.clear();
+    sectionIndex_.clear();
+    Section* current = nullptr;
+    for (const auto& raw : lines) {
+        const std::string_view line = TrimBlanks(raw);
+        if (line.empty() || line.front() == ';')
+            continue;
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            current = &AddSection(TrimBlanks(line.substr(1, line.size() - 2)));
+            continue;
+        }
+        if (current == nullptr)
+            continue;
+        const auto eq = line.find('=');
+        if (eq == std::string_view::npos) {
+            AddLine(*current, std::string(line));
+        } else {
+            std::string stored(TrimBlanks(line.substr(0, eq)));
+            stored += '=';
+            stored += TrimBlanks(line.substr(eq + 1));
+            AddLine(*current, std::move(stored));
+        }
+    }
+}
+
+TStrings TMemIniFile::GetStrings() const {
+    TStrings lines;
+    for (const auto& section : sections_) {
+        lines.push_back("[" + section.name + "]");
+        lines.insert(lines.end(), section.lines.begin(), section.lines.end());
+        lines.emplace_back();
+    }
+    return lines;
+}
+
+TMemIniFile::Section& TMemIniFile::AddSection(std::string_view name) {
+    sections_.push_back({std::string(name), {}, {}});
+    sectionIndex_[FoldCase(name)] = sections_.size() - 1;
+    return sections_.back();
+}
+
+void TMemIniFile::AddLine(Section& section, std::string line) {
+    const auto eq = line.find('=');
+    if (eq != std::string::npos)
+        section.keys[FoldCase(std::string_view(line).substr(0, eq))] = section.lines.size();
+    section.lines.push_back(std::move(line));
+}
+
+void TMemIniFile::Reindex() {
+    sectionIndex_.clear();
+    for (std::size_t s = 0; s < sections_.size(); ++s) {
+        auto& section = sections_[s];
+        sectionIndex_[FoldCase(section.name)] = s;
+        section.keys.clear();
+        for (std::size_t i = 0; i < section.lines.size(); ++i) {
+            const auto eq = section.lines[i].find('=');
+            if (eq != std::string::npos)
+                section.keys[FoldCase(std::string_view(section.lines[i]).substr(0, eq))] = i;
+        }
+    }
+}
+
+const TMemIniFile::Section* TMemIniFile::FindSection(std::string_view name) const {
+    const auto it = sectionIndex_.find(FoldCase(name));
+    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+}
+
+TMemIniFile::Section* TMemIniFile::FindSection(std::string_view name) {
+    const auto it = sectionIndex_.find(FoldCase(name));
+    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+}
+
+std::string TMemIniFile::ReadString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue) const {
+    const Section* found = FindSection(section);
+    if (found == nullptr)
+        return std::string(defaultValue);
+    const auto it = found->keys.find(FoldCase(key));
+    if (it == found->keys.end())
+        return std::string(defaultValue);
+    const std::string& line = found->lines[it->second];
+    return line.substr(line.find('=') + 1);
+}
+
+void TMemIniFile::WriteString(std::string_view section, std::string_view key,
+                              std::string_view value) {
+    Section* found = FindSection(section);
+    if (found == nullptr)
+        found = &AddSection(section);
+    std::string line(key);
+    line += '=';
+    line += value;
+    const auto it = found->keys.find(FoldCase(key));
+    if (it != found->keys.end())
+        found->lines[it->second] = std::move(line);
+    else
+        AddLine(*found, std::move(line));
+}
+
+void TMemIniFile::ReadSection(std::string_view section, TStrings& list) const {
+    list.clear();
+    if (const Section* found = FindSection(section))
+        for (const auto& line : found->lines)
+            if (const auto eq = line.find('='); eq != std::string::npos)
+                list.push_back(line.substr(0, eq));
+}
+
+void TMemIniFile::ReadSections(TStrings& list) const {
+    list.clear();
+    for (const auto& section : sections_)
+        list.push_back(section.name);
+}
+
+void TMemIniFile::ReadSectionValues(std::string_view section, TStrings& list) const {
+    list.clear();
+    if (const Section* found = FindSection(section))
+        list = found->lines;
+}
+
+void TMemIniFile::EraseSection(std::string_view section) {
+    const std::string folded = FoldCase(section);
+    std::erase_if(sections_, [&](const Section& s) { return FoldCase(s.name) == folded; });
+    Reindex();
+}
+
+void TMemIniFile::DeleteKey(std::string_view section, std::string_view key) {
+    Section* found = FindSection(section);
+    if (found == nullptr)
+        return;
+    const std::string folded = FoldCase(key);
+    std::erase_if(found->lines, [&](const std::string& line) {
+        const auto eq = line.find('=');
+        return eq != std::string::npos && FoldCase(std::string_view(line).substr(0, eq)) == folded;
+    });
+    Reindex();
+}
+
+void TMemIniFile::UpdateFile() {
+    if (!FileName().empty())
+        WriteFileAtomic(FileName(), JoinLines(GetStrings()));
+}
+
+bool TMemIniFile::ValueExists(std::string_view section, std::string_view key) const {
+    const Section* found = FindSection(section);
+    return found != nullptr && found->keys.contains(FoldCase(key));
+}
+
+// --- TIniFileEx ------------------------------------------------------------------------------
+
+TStrings TIniFileEx::LoadLines() const {
+    return LoadIniLines(FileName());
+}
+
+void TIniFileEx::SaveLines(const TStrings& lines) {
+    if (createFolder_) {
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(FileName()).parent_path(), error);
+    }
+    WriteFileAtomic(FileName(), JoinLines(lines));
+}
+
+std::string TIniFileEx::ReadString(std::string_view section, std::string_view key,
+                                   std::string_view defaultValue) const {
+    const auto sections = ParseProfile(LoadLines());
+    if (const auto* found = FindProfileSection(sections, section))
+        for (const auto& entry : found->entries)
+            if (SameText(entry.key, key))
+                return entry.value.substr(0, kProfileBufferChars - 1);
+    return std::string(defaultValue);
+}
+
+void TIniFileEx::WriteString(std::string_view section, std::string_view key,
+                             std::string_view value) {
+    TStrings lines = LoadLines();
+    const auto sections = ParseProfile(lines);
+    std::string line(key);
+    line += '=';
+    line += value;
+    const auto* found = FindProfileSection(sections, section);
+    if (found == nullptr) {
+        lines.push_back("[" + std::string(section) + "]");
+        lines.push_back(std::move(line));
+    } else {
+        bool replaced = false;
+        for (const auto& entry : found->entries)
+            if (SameText(entry.key, key)) {
+                lines[entry.line] = std::move(line);
+                replaced = true;
+                break;
+            }
+        if (!replaced) {
+            // After the section's last non-blank line.
+            std::size_t at = found->end;
+            while (at > found->header + 1 && TrimBlanks(lines[at - 1]).empty())
+                --at;
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+        }
+    }
+    SaveLines(lines);
+}
+
+void TIniFileEx::ReadSection(std::string_view section, TStrings& list) const {
+    list.clear();
+    const auto sections = ParseProfile(LoadLines());
+    if (const auto* found = FindProfileSection(sections, section))
+        for (const auto& entry : found->entries) {
+            bool seen = false;
+            for (const auto& name : list)
+                seen = seen || SameText(name, entry.key);
+            if (!seen)
+                list.push_back(entry.key);
+        }
+}
+
+void TIniFileEx::ReadSections(TStrings& list) const {
+    list.clear();
+    for (const auto& section : ParseProfile(LoadLines())) {
+        bool seen = false;
+        for (const auto& name : list)
+            seen = seen || SameText(name, section.name);
+        if (!seen)
+            list.push_back(section.name);
+    }
+}
+
+void TIniFileEx::ReadSectionValues(std::string_view section, TStrings& list) const {
+    TStrings names;
+    ReadSection(section, names);
+    list.clear();
+    for (const auto& name : names)
+        list.push_back(name + "=" + ReadString(section, name, ""));
+}
+
+void TIniFileEx::EraseSection(std::string_view section) {
+    TStrings lines = LoadLines();
+    const auto sections = ParseProfile(lines);
+    const auto* found = FindProfileSection(sections, section);
+    if (found == nullptr)
+        return;
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(found->header),
+                lines.begin() + static_cast<std::ptrdiff_t>(found->end));
+    SaveLines(lines);
+}
+
+void TIniFileEx::DeleteKey(std::string_view section, std::string_view key) {
+    TStrings lines = LoadLines();
+    const auto sections = ParseProfile(lines);
+    const auto* found = FindProfileSection(sections, section);
+    if (found == nullptr)
+        return;
+    for (const auto& entry : found->entries)
+        if (SameText(entry.key, key)) {
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(entry.line));
+            SaveLines(lines);
+            return;
+        }
+}
+
+// --- TAppIni ---------------------------------------------------------------------------------
+
+TAppIni::TAppIni() = default;
+
+TAppIni::~TAppIni() {
+    Close();
+}
+
+void TAppIni::SetFileName(const std::string& value) {
+    if (value != fileName_) {
+        Close();
+        fileName_ = value;
+    }
+}
+
+std::string TAppIni::RegistryFileName() const {
+    const std::string home = ConfigHome();
+    if (home.empty())
+        return {};
+    // Key components become folders; components that could leave the folder are dropped.
+    std::string path = home;
+    if (rootKey_ != 0) {
+        char root[32];
+        std::snprintf(root, sizeof root, "/root-%08X", rootKey_);
+        path += root;
+    }
+    std::string component;
+    std::vector<std::string> parts;
+    for (std::size_t i = 0; i <= registryKey_.size(); ++i) {
+        if (i == registryKey_.size() || registryKey_[i] == '\\' || registryKey_[i] == '/') {
+            if (!component.empty() && component != "." && component != "..")
+                parts.push_back(component);
+            component.clear();
+        } else {
+            component += registryKey_[i];
+        }
+    }
+    if (parts.empty())
+        parts.emplace_back("registry");
+    for (const auto& part : parts)
+        path += "/" + part;
+    return path + ".ini";
+}
+
+void TAppIni::Open() {
+    if (!useRegistry_ && fileName_.empty())
+        throw EAppIniError("No application key specified");
+    Close();
+    if (useRegistry_) {
+        // No registry here: the keys live in an INI file under the user's configuration folder.
+        const std::string path = RegistryFileName();
+        if (path.empty())
+            throw EAppIniError("No application key specified");
+        if (rootKey_ != 0) {
+            std::error_code error;
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+        }
+        reader_ = std::make_unique<TIniFileEx>(path, true);
+    } else if (inMemory_) {
+        reader_ = std::make_unique<TMemIniFile>(fileName_);
+    } else {
+        reader_ = std::make_unique<TIniFileEx>(fileName_);
+    }
+}
+
+void TAppIni::Close() {
+    if (!reader_)
+        return;
+    if (!readOnly_) {
+        try {
+            reader_->UpdateFile();
+        } catch (...) {
+            // the store is closed in any case
+        }
+    }
+    reader_.reset();
+}
+
+bool TAppIni::EnsureOpen() {
+    if (reader_)
+        return true;
+    try {
+        Open();
+    } catch (...) {
+        if (raiseOnOpenError_)
+            throw;
+        return false;
+    }
+    return reader_ != nullptr;
+}
+
+void TAppIni::AttachReader(std::unique_ptr<TCustomIniFile> reader) {
+    Close();
+    reader_ = std::move(reader);
+}
+
+template <class T, class F> T TAppIni::Guard(T failValue, F&& operation) {
+    if (!EnsureOpen())
+        return failValue;
+    if (raiseOnError_)
+        return operation();
+    try {
+        return operation();
+    } catch (...) {
+        return failValue;
+    }
+}
+
+std::string TAppIni::ReadString(std::string_view section, std::string_view key,
+                                std::string_view defaultValue) {
+    return Guard(std::string(defaultValue),
+                 [&] { return reader_->ReadString(section, key, defaultValue); });
+}
+
+std::int32_t TAppIni::ReadInteger(std::string_view section, std::string_view key,
+                                  std::int32_t defaultValue) {
+    return Guard(defaultValue, [&] { return reader_->ReadInteger(section, key, defaultValue); });
+}
+
+bool TAppIni::ReadBool(std::string_view section, std::string_view key, bool defaultValue) {
+    return Guard(defaultValue, [&] { return reader_->ReadBool(section, key, defaultValue); });
+}
+
+int TAppIni::ReadEnum(std::string_view section, std::string_view key, int defaultValue,
+                      std::span<const std::string_view> names) {
+    const std::string value = ReadString(section, key, "");
+    if (value.empty())
+        return defaultValue;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (SameTextAscii(names[i], value))
+            return static_cast<int>(i);
+    return defaultValue;
+}
+
+bool TAppIni::WriteEnum(std::string_view section, std::string_view key,
+                        std::span<const std::string_view> names, int value) {
+    if (value < 0 || static_cast<std::size_t>(value) >= names.size())
+        return false;
+    return WriteString(section, key, names[static_cast<std::size_t>(value)]);
+}
+
+std::string TAppIni::ReadStringList(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue) {
+    const std::string marker = "\x01";
+    const std::string value = ReadString(section, key, marker);
+    if (value == marker)
+        return std::string(defaultValue);
+    return SplitDelimited(value, ',', '"');
+}
+
+bool TAppIni::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    return Guard(false, [&] {
+        reader_->WriteString(section, key, value);
+        return true;
+    });
+}
+
+bool TAppIni::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
+    return WriteString(section, key, std::to_string(value));
+}
+
+bool TAppIni::WriteBool(std::string_view section, std::string_view key, bool value) {
+    return WriteString(section, key, value ? "1" : "0");
+}
+
+bool TAppIni::ValueExists(std::string_view section, std::string_view key) {
+    return Guard(false, [&] { return reader_->ValueExists(section, key); });
+}
+
+TAppIni& AppIni() {
+    static TAppIni instance;
+    return instance;
+}
+
+std::string SplitDelimited(std::string_view text, char delimiter, char quote) {
+    return SplitDelimitedImpl(text, delimiter, quote, false);
+}
+
+std::string SplitDelimitedKeepEmpty(std::string_view text, char delimiter, char quote) {
+    return SplitDelimitedImpl(text, delimiter, quote, true);
+}
+
+} // namespace lumora

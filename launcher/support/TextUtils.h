@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumora {
+
+// Text of files written on other systems: kept as UTF-8 when it is valid UTF-8 (a leading
+// byte-order mark is dropped), otherwise read as Windows-1252 and converted to UTF-8.
+std::string DecodeFileText(std::string_view bytes);
+
+bool IsValidUtf8(std::string_view text);
+
+// Splits at CR, LF or CR LF; a final line break does not open an empty line.
+std::vector<std::string> SplitLines(std::string_view text);
+
+// Removes characters with codes 0 to 32 at both ends (blanks and control characters).
+std::string_view TrimBlanks(std::string_view text);
+
+// Case-free comparison: both sides are folded with simple Unicode case folding (ASCII, Latin-1,
+// Latin Extended-A, Greek and Cyrillic letters to lower case) and compared code point by code
+// point. Deterministic and independent of the process locale.
+std::string FoldCase(std::string_view text);
+int CompareText(std::string_view a, std::string_view b);
+bool SameText(std::string_view a, std::string_view b);
+
+// ASCII letters only, for names such as switches and enumeration members.
+bool SameTextAscii(std::string_view a, std::string_view b);
+
+// Reads a whole file of at most maxBytes; nullopt when it is missing, unreadable or larger.
+std::optional<std::string> ReadFileBytes(const std::string& path, std::size_t maxBytes);
+
+// Writes to a temporary file in the same folder, syncs it and renames it over path.
+bool WriteFileAtomic(const std::string& path, std::string_view bytes);
+
+} // namespace lumora
