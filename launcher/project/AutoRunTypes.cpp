@@ -1,0 +1,89 @@
+#include "project/AutoRunTypes.h"
+
+namespace lumora {
+
+namespace {
+
+char AsciiUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool SameTextAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i]))
+            return false;
+    }
+    return true;
+}
+
+std::string_view StripBlanks(std::string_view s) {
+    auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+TAutoRunFont MakeDefaultFont(bool bold) {
+    TAutoRunFont font;
+    font.Name = "Tahoma";
+    font.Size = 8;
+    font.Color = clWindowText;
+    font.CharSet = 1;
+    if (bold)
+        font.Style.Include(TFontStyle::fsBold);
+    return font;
+}
+
+} // namespace
+
+std::optional<std::size_t> FindEnumName(std::span<const std::string_view> names,
+                                        std::string_view text) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (SameTextAscii(names[i], text))
+            return i;
+    }
+    return std::nullopt;
+}
+
+const TAutoRunFont& DefaultTextFont() {
+    static const TAutoRunFont font = MakeDefaultFont(false);
+    return font;
+}
+
+const TAutoRunFont& DefaultHeaderFont() {
+    static const TAutoRunFont font = MakeDefaultFont(true);
+    return font;
+}
+
+const TAutoRunFont& DefaultMenuButtonsFont() {
+    static const TAutoRunFont font = MakeDefaultFont(false);
+    return font;
+}
+
+std::optional<TFontStyles> ParseFontStyle(std::string_view text) {
+    if (text.empty())
+        return std::nullopt;
+    std::string_view rest = text.substr(1);
+    TFontStyles styles;
+    // "[" alone (or followed by blanks) names no style at all: the empty set.
+    if (StripBlanks(rest).empty())
+        return styles;
+    while (true) {
+        const auto comma = rest.find(',');
+        const std::string_view name = StripBlanks(rest.substr(0, comma));
+        const auto index = FindEnumName(kFontStyleNames, name);
+        if (!index)
+            return std::nullopt;
+        styles.Include(static_cast<TFontStyle>(*index));
+        if (comma == std::string_view::npos)
+            break;
+        rest.remove_prefix(comma + 1);
+    }
+    return styles;
+}
+
+} // namespace lumora
