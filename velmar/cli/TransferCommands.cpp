@@ -1,9 +1,203 @@
 #include "CliCommands.h"
+#include "data/CopyCodec.h"
+#include "data/ImageFile.h"
+#include "data/Validation.h"
+#include "link/CommPort.h"
+#include "link/EventLoop.h"
+#include "link/RadioProtocol.h"
+#include "link/TerminalProgress.h"
+#include "link/TransferControl.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <optional>
 
 namespace velmar::cli {
+namespace {
 
-int RunRead(const Args&) { return UsageError("not available yet"); }
+struct TransferArgs {
+    std::optional<std::string> port;
+    std::string file;
+};
 
-int RunWrite(const Args&) { return UsageError("not available yet"); }
+std::optional<TransferArgs> ParseTransferArgs(const Args& args, std::string& error) {
+    TransferArgs parsed;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--port") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = "--port needs a device";
+                return std::nullopt;
+            }
+            parsed.port = args[++i];
+        } else if (args[i].rfind("--", 0) == 0) {
+            error = "unknown option '" + args[i] + "'";
+            return std::nullopt;
+        } else if (parsed.file.empty()) {
+            parsed.file = args[i];
+        } else {
+            error = "too many arguments";
+            return std::nullopt;
+        }
+    }
+    if (parsed.file.empty()) {
+        error = "missing image file";
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+// The window side of a transfer on the terminal: messages go to stderr, the editor is a
+// plain EditorContents, and there is no probe timer.
+class CCliHost final : public ITransferHost {
+  public:
+    CCliHost(EditorContents& contents, RadioImage& image, PortSettings settings)
+        : contents_(contents), image_(image), settings_(std::move(settings)) {}
+
+    bool ValidateAll() override {
+        if (const auto failure = velmar::ValidateAll(contents_)) {
+            Show(*failure);
+            return false;
+        }
+        return true;
+    }
+    void PrepareForWrite() override { velmar::PrepareForWrite(contents_, image_); }
+    void DecodeHighCopy() override {
+        DecodeCopy(image_, Copy::High, contents_);
+        decoded_ = true;
+    }
+    void ShowNotify(const std::string& text) override { Show(text); }
+    void ShowDisconnected(const std::string& text) override { Show(text); }
+    void ShowProgress() override {}
+    void SetStatusLight(bool) override {}
+    void StartProbeTimer() override {}
+    void StopProbeTimer() override {}
+    bool ProbeTimerRunning() const override { return true; } // there is none to restart
+    PortSettings GetPortSettings() override { return settings_; }
+
+    bool Complained() const { return complained_; }
+    bool Decoded() const { return decoded_; }
+
+  private:
+    void Show(const std::string& text) {
+        std::cerr << "velmar-cli: " << text << '\n';
+        complained_ = true;
+    }
+    EditorContents& contents_;
+    RadioImage& image_;
+    PortSettings settings_;
+    bool complained_ = false;
+    bool decoded_ = false;
+};
+
+std::string PortReason(const CCommPort& port) {
+    std::string text = port.PortName();
+    const std::string reason = port.SystemReason();
+    if (!reason.empty()) {
+        text += ": " + reason;
+    }
+    if (reason == std::strerror(EACCES)) {
+        text += " (join the group that owns the device, usually dialout, and sign in again)";
+    }
+    return text;
+}
+
+// Runs one command of the transfer control to its end on this thread. Returns whether the
+// transfer succeeded without a message.
+bool RunTransfer(bool write, const PortSettings& settings, EditorContents& contents,
+                 RadioImage& image) {
+    CEventLoop loop;
+    CCommPort port;
+    CRadioProtocol protocol(port, image);
+    CTerminalProgress progress;
+    CCliHost host(contents, image, settings);
+    CTransferControl control(protocol, loop, progress, host);
+    loop.SetHandler([&](WindowMessage& message) { control.HandleMessage(message); });
+    port.AddReceiver(&loop, WM_PACKET_RECEIVED);
+
+    if (!port.Open(settings.name, settings.baud)) {
+        std::cerr << "velmar-cli: " << kDisconnectedText << " "
+                  << port.GetStatusText(port.GetStatus()) << " (" << PortReason(port) << ")\n";
+        return false;
+    }
+    if (!port.StartMonitoring(&port)) {
+        std::cerr << "velmar-cli: " << port.GetStatusText(port.GetStatus()) << " ("
+                  << PortReason(port) << ")\n";
+        return false;
+    }
+    // Opening the port here stands in for the window's first probe.
+    control.SetProbeHasRun(true);
+    if (write) {
+        control.WriteCommand();
+    } else {
+        control.ReadCommand();
+    }
+    loop.RunUntil([&] { return !control.Busy(); });
+    const bool lost = port.LineLost();
+    port.Close();
+    loop.Shutdown();
+    if (lost) {
+        std::cerr << "velmar-cli: " << kDisconnectedText << " (" << PortReason(port) << ")\n";
+        return false;
+    }
+    if (host.Complained() || control.TransfersStarted() == 0) {
+        return false;
+    }
+    return write || host.Decoded();
+}
+
+PortSettings ChoosePort(const TransferArgs& args) {
+    if (args.port) {
+        return PortSettings{*args.port, 9600};
+    }
+    return ReadSerialPortSettings();
+}
+
+} // namespace
+
+int RunRead(const Args& args) {
+    std::string error;
+    const auto parsed = ParseTransferArgs(args, error);
+    if (!parsed) {
+        return UsageError(error);
+    }
+    EditorContents contents;
+    RadioImage image{};
+    if (!RunTransfer(false, ChoosePort(*parsed), contents, image)) {
+        return kExitFailed;
+    }
+    RadioImage file{};
+    EncodeCopy(contents, Copy::Low, file);
+    if (const auto failure = SaveImageFile(parsed->file, file)) {
+        std::cerr << "velmar-cli: " << *failure << '\n';
+        return kExitUsage;
+    }
+    std::cout << "Read the radio into " << parsed->file << '\n';
+    return kExitOk;
+}
+
+int RunWrite(const Args& args) {
+    std::string error;
+    const auto parsed = ParseTransferArgs(args, error);
+    if (!parsed) {
+        return UsageError(error);
+    }
+    RadioImage image{};
+    if (const auto failure = LoadImageFile(parsed->file, image)) {
+        std::cerr << "velmar-cli: " << *failure << '\n';
+        return kExitUsage;
+    }
+    EditorContents contents;
+    DecodeCopy(image, Copy::Low, contents);
+    if (const auto failure = ValidateAll(contents)) {
+        std::cerr << "velmar-cli: " << *failure << '\n';
+        return kExitFailed;
+    }
+    if (!RunTransfer(true, ChoosePort(*parsed), contents, image)) {
+        return kExitFailed;
+    }
+    std::cout << "Wrote " << parsed->file << " to the radio\n";
+    return kExitOk;
+}
 
 } // namespace velmar::cli

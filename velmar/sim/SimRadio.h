@@ -1,0 +1,78 @@
+#pragma once
+
+#include "data/RadioImage.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace velmar {
+
+// Misbehaviours of the simulated radio; any combination may be switched on.
+struct SimFaults {
+    bool silent = false;       // answers nothing
+    bool noResetAck = false;   // takes a reset but does not acknowledge it
+    int stopAfterBlocks = -1;  // answers nothing once this many blocks were answered
+    bool noise = false;        // stray bytes before every reply
+    bool splitReplies = false; // every reply goes out in two writes
+    bool badChecksum = false;  // reply checksums are wrong
+    bool wrongAddress = false; // data replies name the next block instead
+    bool pastEnd = false;      // data replies name a block reaching past the memory
+    std::chrono::milliseconds replyDelay{0};
+    std::uint32_t baud = 0;     // > 0: both directions take 10 bits per byte at this rate
+    int hangUpAfterBlocks = -1; // closes the terminal once this many blocks were answered
+};
+
+// A radio on a pseudo-terminal: the program under test opens SlavePath() as its serial port.
+// It answers handshake, reset, block read and block write from a 1024-byte memory and
+// ignores requests whose checksum is wrong.
+class CSimRadio {
+  public:
+    explicit CSimRadio(SimFaults faults = {});
+    ~CSimRadio();
+    CSimRadio(const CSimRadio&) = delete;
+    CSimRadio& operator=(const CSimRadio&) = delete;
+
+    // Creates the terminal and starts answering; on failure returns false and sets error.
+    bool Start(std::string& error);
+    void Stop();
+    const std::string& SlavePath() const { return slavePath_; }
+
+    RadioImage Memory() const;
+    void SetMemory(const RadioImage& memory);
+    // Every well-formed request with a good checksum, as received, in order.
+    std::vector<std::vector<std::uint8_t>> Requests() const;
+    std::size_t BadChecksums() const { return badChecksums_.load(); }
+    std::size_t BlocksAnswered() const { return blocksAnswered_.load(); }
+    std::size_t Resets() const { return resets_.load(); }
+    bool HungUp() const { return hungUp_.load(); }
+
+  private:
+    void Run();
+    void Handle(const std::vector<std::uint8_t>& request);
+    void Reply(std::vector<std::uint8_t> reply);
+    void Send(const std::uint8_t* bytes, std::size_t count);
+    void Pace(std::size_t bytes);
+    void HangUp();
+
+    SimFaults faults_;
+    int master_ = -1;
+    int slave_ = -1;
+    int wake_ = -1;
+    std::string slavePath_;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    RadioImage memory_{};
+    std::vector<std::vector<std::uint8_t>> requests_;
+    std::atomic<std::size_t> badChecksums_{0};
+    std::atomic<std::size_t> blocksAnswered_{0};
+    std::atomic<std::size_t> resets_{0};
+    std::atomic<bool> hungUp_{false};
+    std::uint32_t noiseSeed_ = 12345;
+};
+
+} // namespace velmar
