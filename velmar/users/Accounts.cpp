@@ -1,0 +1,156 @@
+#include "users/Accounts.h"
+
+#include "app/Ini.h"
+#include "app/IniDocument.h"
+#include "app/SettingsFolder.h"
+#include "users/PasswordRecord.h"
+
+namespace velmar {
+
+namespace {
+
+constexpr unsigned kAccountFileMode = 0600;
+
+CIni AccountFile() {
+    CIni ini(AccountFilePath());
+    ini.SetFileMode(kAccountFileMode);
+    return ini;
+}
+
+void SetError(std::string* error, std::string text) {
+    if (error != nullptr) {
+        *error = std::move(text);
+    }
+}
+
+bool WriteRecord(std::string_view name, char levelDigit, std::string_view password,
+                 std::string* error) {
+    if (!IsStorableUserName(name)) {
+        SetError(error, "the user name cannot be stored in the account file");
+        return false;
+    }
+    const auto record = HashPassword(password);
+    if (!record) {
+        SetError(error, "the password could not be hashed");
+        return false;
+    }
+    CIni ini = AccountFile();
+    if (!ini.WriteString(kAccountSection, name, std::string(1, levelDigit) + *record)) {
+        SetError(error, ini.LastError());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string AccountFilePath() {
+    return SettingsFilePath(kAccountFileName).string();
+}
+
+std::string ReadAccount(std::string_view name) {
+    return AccountFile().GetString(kAccountSection, name);
+}
+
+std::optional<char> CheckLogin(std::string_view name, std::string_view password) {
+    const std::string value = ReadAccount(name);
+    if (value.empty()) {
+        return std::nullopt;
+    }
+    const std::string_view record = std::string_view(value).substr(1);
+    if (!PasswordMatches(record, password)) {
+        return std::nullopt;
+    }
+    if (!IsHashedRecord(record)) {
+        // Best effort: a failed rewrite leaves the old record, which still signs in.
+        WriteRecord(name, value.front(), password, nullptr);
+    }
+    return value.front();
+}
+
+bool CreateAccount(std::string_view name, char levelDigit, std::string_view password,
+                   std::string* error) {
+    // A key line with an empty value is no account; it gives way to the name as typed now.
+    CIni ini = AccountFile();
+    if (IsStorableUserName(name) && ReadAccount(name).empty() &&
+        !ini.DeleteKey(kAccountSection, name)) {
+        SetError(error, ini.LastError());
+        return false;
+    }
+    return WriteRecord(name, levelDigit, password, error);
+}
+
+bool UpdateAccount(std::string_view name, char levelDigit, std::string_view password,
+                   std::string* error) {
+    return WriteRecord(name, levelDigit, password, error);
+}
+
+bool ChangeOwnPassword(std::string_view name, std::string_view oldPassword,
+                       std::string_view newPassword, std::string* error) {
+    const std::string value = ReadAccount(name);
+    if (value.empty() || !PasswordMatches(std::string_view(value).substr(1), oldPassword)) {
+        SetError(error, "the old password does not match");
+        return false;
+    }
+    return WriteRecord(name, value.front(), newPassword, error);
+}
+
+bool DeleteAccount(std::string_view name, std::string* error) {
+    CIni ini = AccountFile();
+    if (!ini.DeleteKey(kAccountSection, name)) {
+        SetError(error, ini.LastError());
+        return false;
+    }
+    return true;
+}
+
+std::vector<AccountEntry> ListAccounts() {
+    const CIni ini = AccountFile();
+    std::vector<AccountEntry> accounts;
+    for (std::string& name : ini.GetKeyNames(kAccountSection)) {
+        const std::string value = ini.GetString(kAccountSection, name);
+        accounts.push_back({std::move(name), std::string(LevelText(value))});
+    }
+    return accounts;
+}
+
+bool AnyAccountExists() {
+    const CIni ini = AccountFile();
+    for (const std::string& name : ini.GetKeyNames(kAccountSection)) {
+        if (!ini.GetString(kAccountSection, name).empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string_view LevelText(std::string_view value) {
+    switch (LevelIndexOfValue(value)) {
+    case 1:
+        return "Admin";
+    case 2:
+        return "Factory";
+    default:
+        return "User";
+    }
+}
+
+int LevelIndexOfValue(std::string_view value) {
+    if (value.starts_with(kLevelAdmin)) {
+        return 1;
+    }
+    if (value.starts_with(kLevelFactory)) {
+        return 2;
+    }
+    return 0;
+}
+
+char LevelDigitOfIndex(int index) {
+    return index == 1 ? kLevelAdmin : index == 2 ? kLevelFactory : kLevelUser;
+}
+
+bool IsStorableUserName(std::string_view name) {
+    return CIniDocument::IsStorableKey(name);
+}
+
+} // namespace velmar
