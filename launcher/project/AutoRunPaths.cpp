@@ -1,12 +1,12 @@
 #include "project/AutoRunPaths.h"
 
+#include "support/TextUtils.h"
+
 #include <filesystem>
 #include <limits>
-#include <locale.h>
 #include <optional>
 #include <system_error>
 #include <vector>
-#include <wctype.h>
 
 namespace lumora {
 
@@ -78,72 +78,6 @@ std::optional<std::int32_t> ParseIconIndex(std::string_view text) {
     return static_cast<std::int32_t>(signedValue);
 }
 
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-locale_t Utf8Locale() {
-    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    return locale;
-}
-
-// Decodes one UTF-8 sequence; nullopt for a malformed one (such bytes then compare exactly).
-std::optional<char32_t> DecodeUtf8(std::string_view s, std::size_t& i) {
-    const auto lead = static_cast<unsigned char>(s[i]);
-    std::size_t length = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        cp = lead & 0x07;
-    } else {
-        return std::nullopt;
-    }
-    if (i + length > s.size())
-        return std::nullopt;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto cont = static_cast<unsigned char>(s[i + k]);
-        if ((cont & 0xC0) != 0x80)
-            return std::nullopt;
-        cp = (cp << 6) | (cont & 0x3F);
-    }
-    i += length;
-    return cp;
-}
-
-// Case-folded form of a file name for comparison: Unicode simple lower case where the text is
-// valid UTF-8, raw bytes elsewhere.
-std::u32string FoldName(std::string_view name) {
-    std::u32string out;
-    out.reserve(name.size());
-    const locale_t locale = Utf8Locale();
-    std::size_t i = 0;
-    while (i < name.size()) {
-        if (const auto cp = DecodeUtf8(name, i)) {
-            if (*cp < 0x80) {
-                out.push_back(static_cast<char32_t>(AsciiLower(static_cast<char>(*cp))));
-            } else if (locale != static_cast<locale_t>(0)) {
-                out.push_back(static_cast<char32_t>(towlower_l(static_cast<wint_t>(*cp), locale)));
-            } else {
-                out.push_back(*cp);
-            }
-        } else {
-            // Malformed bytes map above the Unicode range so they never equal a character.
-            out.push_back(0x110000u + static_cast<unsigned char>(name[i]));
-            ++i;
-        }
-    }
-    return out;
-}
-
 bool Exists(const std::string& path) {
     std::error_code ec;
     return fs::exists(fs::path(path), ec);
@@ -151,7 +85,7 @@ bool Exists(const std::string& path) {
 
 // The single entry of folder whose name equals component without regard to case.
 std::optional<std::string> FindCaseVariant(const std::string& folder, std::string_view component) {
-    const std::u32string wanted = FoldName(component);
+    const std::string wanted = FoldCase(component);
     std::optional<std::string> found;
     std::error_code ec;
     fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
@@ -161,7 +95,7 @@ std::optional<std::string> FindCaseVariant(const std::string& folder, std::strin
         if (ec)
             return std::nullopt;
         std::string entry = it->path().filename().string();
-        if (FoldName(entry) != wanted)
+        if (FoldCase(entry) != wanted)
             continue;
         if (found)
             return std::nullopt; // ambiguous
@@ -190,14 +124,7 @@ TIconLocation ParseIconLocation(std::string_view text) {
 }
 
 bool IsShell32Name(std::string_view file) {
-    constexpr std::string_view kName = "shell32.dll";
-    if (file.size() != kName.size())
-        return false;
-    for (std::size_t i = 0; i < file.size(); ++i) {
-        if (AsciiLower(file[i]) != kName[i])
-            return false;
-    }
-    return true;
+    return SameTextAscii(file, "shell32.dll");
 }
 
 std::string ResolveDiscPath(std::string_view base, std::string_view name) {

@@ -1,31 +1,10 @@
 #include "project/AutoRunTypes.h"
 
+#include "support/TextUtils.h"
+
 namespace lumora {
 
 namespace {
-
-char AsciiUpper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiUpper(a[i]) != AsciiUpper(b[i]))
-            return false;
-    }
-    return true;
-}
-
-std::string_view StripBlanks(std::string_view s) {
-    auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!s.empty() && isBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 TAutoRunFont MakeDefaultFont(bool bold) {
     TAutoRunFont font;
@@ -70,11 +49,11 @@ std::optional<TFontStyles> ParseFontStyle(std::string_view text) {
     std::string_view rest = text.substr(1);
     TFontStyles styles;
     // "[" alone (or followed by blanks) names no style at all: the empty set.
-    if (StripBlanks(rest).empty())
+    if (TrimBlanks(rest).empty())
         return styles;
     while (true) {
         const auto comma = rest.find(',');
-        const std::string_view name = StripBlanks(rest.substr(0, comma));
+        const std::string_view name = TrimBlanks(rest.substr(0, comma));
         const auto index = FindEnumName(kFontStyleNames, name);
         if (!index)
             return std::nullopt;

@@ -1,0 +1,127 @@
+// lumora-check DISC_FOLDER [-log:FILE]: loads the disc's autorun.inf as the launcher does and
+// prints the project as JSON; on stderr it lists what the disc author should fix.
+#include "ProjectJson.h"
+#include "project/WizardProject.h"
+#include "support/AppVersion.h"
+#include "support/CmdLineUtils.h"
+#include "support/LauncherLogging.h"
+#include "support/TextUtils.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+using namespace lumora;
+
+constexpr int kExitLoaded = 0;
+constexpr int kExitLoadFailed = 1;
+constexpr int kExitUsage = 2;
+
+const char* const kUsage = "usage: lumora-check DISC_FOLDER [-log:FILE]\n";
+
+bool IsLogSwitch(const std::string& arg) {
+    if (!IsCmdLineSwitch(arg))
+        return false;
+    const auto colon = arg.find(':');
+    return SameTextAscii(
+        std::string_view(arg).substr(1, colon == std::string::npos ? std::string::npos : colon - 1),
+        "log");
+}
+
+// The folder as given, without trailing slashes; a root folder keeps its slash.
+std::string BaseFolderOf(std::string folder) {
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+int Run(const std::vector<std::string>& args) {
+    std::optional<std::string> folder;
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return kExitLoaded;
+        }
+        if (arg == "--version") {
+            std::cout << "lumora-check " << AppVersionText() << "\n";
+            return kExitLoaded;
+        }
+        if (IsLogSwitch(arg))
+            continue;
+        // "/" starts a switch for the launcher, but here it is most often an absolute folder.
+        if (arg.starts_with('-')) {
+            std::cerr << "lumora-check: unknown switch " << arg << "\n" << kUsage;
+            return kExitUsage;
+        }
+        if (folder) {
+            std::cerr << "lumora-check: more than one disc folder\n" << kUsage;
+            return kExitUsage;
+        }
+        folder = arg;
+    }
+    if (!folder || folder->empty()) {
+        std::cerr << kUsage;
+        return kExitUsage;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(*folder, ec)) {
+        std::cerr << "lumora-check: " << *folder << " is not a folder\n";
+        return kExitUsage;
+    }
+
+    if (const auto logFile = FindCmdLineSwitchValue(args, "log"))
+        EnableLogging(*logFile);
+    RegisterLauncherActionTypes();
+
+    TAutoRunProject project;
+    std::vector<TReadProblem> problems;
+    int status = kExitLoaded;
+    std::string failure;
+    try {
+        LogStart();
+        LogLine("Base folder: " + BaseFolderOf(*folder));
+        project.SetBaseFolder(BaseFolderOf(*folder));
+        if (!std::filesystem::exists(project.IniFileName(), ec))
+            std::cerr << "missing file: " << project.IniFileName()
+                      << " (the launcher shows no menu)\n";
+        project.Load(&problems);
+        if (!project.HasMenu())
+            LogLine("No menu defined in autorun.inf");
+    } catch (const std::exception& error) {
+        LogException(error);
+        failure = error.what();
+        status = kExitLoadFailed;
+    }
+
+    for (const TReadProblem& problem : problems)
+        std::cerr << "unreadable value: [" << problem.Section << "] " << problem.Key << " = "
+                  << problem.Value << ": " << problem.Problem << "\n";
+    if (status != kExitLoaded) {
+        std::cerr << "lumora-check: " << failure << "\n";
+        return status;
+    }
+    for (const std::string& line : FindMissingFiles(project))
+        std::cerr << line << "\n";
+    std::cout << ProjectToJson(project).dump(2, ' ', false,
+                                             nlohmann::ordered_json::error_handler_t::replace)
+              << "\n";
+    return kExitLoaded;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(CmdLineArguments(argc, argv));
+    } catch (const std::exception& error) {
+        std::cerr << "lumora-check: " << error.what() << "\n";
+        return kExitLoadFailed;
+    }
+}
