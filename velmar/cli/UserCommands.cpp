@@ -35,7 +35,7 @@ void RestoreEchoAndExit(int signal) {
 std::optional<std::string> ReadPassword(const char* prompt) {
     const bool terminal = ::isatty(STDIN_FILENO) != 0;
     if (terminal) {
-        std::cerr << prompt << std::flush;
+        // Echo goes off before the prompt shows, so nothing typed after it is echoed.
         if (::tcgetattr(STDIN_FILENO, &savedTerminal) == 0) {
             termios quiet = savedTerminal;
             quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
@@ -43,6 +43,7 @@ std::optional<std::string> ReadPassword(const char* prompt) {
             std::signal(SIGTERM, RestoreEchoAndExit);
             echoIsOff = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0 ? 1 : 0;
         }
+        std::cerr << prompt << std::flush;
     }
     std::string line;
     bool tooLong = false;

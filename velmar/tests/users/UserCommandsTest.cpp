@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -229,6 +231,83 @@ TEST(UserCommands, UnwritableAccountFileIsReported) {
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_NE(result.err.find("PermissLevel.dll"), std::string::npos) << result.err;
     EXPECT_EQ(result.out.find("password"), std::string::npos) << "no password for no account";
+}
+
+} // namespace
+} // namespace velmar
+
+namespace velmar {
+namespace {
+
+// Reads what the terminal shows until text appears or the program closes the terminal.
+std::string ReadTerminalUntil(int master, const std::string& text) {
+    std::string shown;
+    char buffer[256];
+    while (shown.find(text) == std::string::npos) {
+        pollfd ready{master, POLLIN, 0};
+        if (::poll(&ready, 1, 20000) <= 0) {
+            break; // a hung program fails the checks below instead of hanging the test
+        }
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        shown.append(buffer, static_cast<size_t>(got));
+    }
+    return shown;
+}
+
+TEST(UserCommands, PasswordFromATerminalIsNotEchoed) {
+    TempDir dir;
+    WriteFile(dir / "PermissLevel.dll", "[UserPermissLevel]\nAdmin=1Tr0ub4dor\n");
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string slave = ::ptsname(master);
+
+    std::string envEntry = "VELMAR_CONFIG_DIR=" + dir.Path().string();
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        env.emplace_back(*e);
+    }
+    env.push_back(envEntry);
+    std::vector<char*> envp;
+    for (auto& e : env) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    std::string cli = VELMAR_CLI_PATH;
+    std::string login = "login";
+    std::string name = "Admin";
+    char* argv[] = {cli.data(), login.data(), name.data(), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd < 3; ++fd) {
+        posix_spawn_file_actions_addopen(&actions, fd, slave.c_str(), O_RDWR, 0);
+    }
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, VELMAR_CLI_PATH, &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    std::string shown = ReadTerminalUntil(master, "Password: ");
+    const std::string typed = "Tr0ub4dor\n";
+    ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    shown += ReadTerminalUntil(master, "<end>");
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    termios after{};
+    const bool haveModes = ::tcgetattr(master, &after) == 0;
+    ::close(master);
+
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+    EXPECT_NE(shown.find("Password: "), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Tr0ub4dor"), std::string::npos) << "echoed: " << shown;
+    EXPECT_NE(shown.find("1\r\n"), std::string::npos) << shown;
+    if (haveModes) {
+        EXPECT_NE(after.c_lflag & ECHO, 0u) << "echo is back on";
+    }
 }
 
 } // namespace
