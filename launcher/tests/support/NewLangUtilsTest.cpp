@@ -1,0 +1,234 @@
+#include "support/NewLangUtils.h"
+
+#include "TestFiles.h"
+#include "support/TextUtils.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace lumora {
+namespace {
+
+using test::DataFile;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+class Localization : public ::testing::Test {
+  protected:
+    void SetUp() override { ResetLocalization(); }
+    void TearDown() override { ResetLocalization(); }
+};
+
+TEST(Constants, SplitIntoSectionKeyAndDefaultText) {
+    const struct {
+        const char* declaration;
+        TConstantDecl expected;
+    } cases[] = {
+        {"MessageBox.mbYes=&Yes", {"MessageBox", "mbYes", "&Yes"}},
+        {"A.B.C=x", {"A", "B.C", "x"}},
+        {"NoDot=text", {"String constants section", "NoDot", "text"}},
+        {"Sec.Key", {"Sec", "Key", ""}},
+        {"Sec.Key=a=b", {"Sec", "Key", "a=b"}},
+        {"=x", {"String constants section", "", "x"}},
+    };
+    for (const auto& c : cases) {
+        const TConstantDecl got = SplitConstant(c.declaration);
+        EXPECT_EQ(got.section, c.expected.section) << c.declaration;
+        EXPECT_EQ(got.key, c.expected.key) << c.declaration;
+        EXPECT_EQ(got.text, c.expected.text) << c.declaration;
+    }
+    EXPECT_EQ(LauncherConstants().size(), 22u);
+    EXPECT_EQ(LauncherConstants().front(), "MessageBox.Information=Information");
+    EXPECT_EQ(LauncherConstants()[16], "MessageBox.mbHelp=&Help");
+    EXPECT_EQ(LauncherConstants()[17].substr(0, 17), "URL.FailedLaunch=");
+}
+
+TEST(LangValues, EncodeAndDecode) {
+    const struct {
+        std::string text;
+        std::string stored;
+        std::string decoded;
+    } cases[] = {
+        {"a\nb", "a,b", "a\r\nb"},
+        {"a\r\nb\r\n", "a,b", "a\r\nb"}, // a final line break opens no line
+        {"one two", "\"one two\"", "one two"},
+        {"\r\n", "\"\"", ""},
+        {"", "", ""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\"", "say \"hi\""},
+        {"a,b", "\"a,b\"", "a,b"},
+        {"a\r\n\r\nb", "a,,b", "a\r\n\r\nb"},
+        {"\na", ",a", "\r\na"},
+        {"\n\n", ",", "\r\n"},
+        {"tab\there", "\"tab\there\"", "tab\there"},
+        {"&Yes", "&Yes", "&Yes"},
+        {"caf\xC3\xA9", "caf\xC3\xA9", "caf\xC3\xA9"},
+        {" lead", "\" lead\"", " lead"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EncodeLangValue(c.text), c.stored) << c.text;
+        EXPECT_EQ(DecodeLangValue(c.stored), c.decoded) << c.stored;
+    }
+    EXPECT_EQ(DecodeLangValue("one,\"two words\","), "one\r\ntwo words\r\n");
+}
+
+TEST(LangFiles, NamesAndListing) {
+    EXPECT_EQ(LanguageFileName("/media/cdrom", "Default"), "/media/cdrom/Default.lng");
+    EXPECT_EQ(LanguageFileName("/", "Fr"), "/Fr.lng");
+    TempDir dir;
+    WriteFile(dir.File("b.lng"), "");
+    WriteFile(dir.File("A.LNG"), "");
+    WriteFile(dir.File("c.txt"), "");
+    WriteFile(dir.File(".lng"), "");
+    std::filesystem::create_directory(dir.File("sub.lng"));
+    EXPECT_EQ(ListLanguages(dir.Path().string()), (TStrings{"A", "b"}));
+    EXPECT_TRUE(ListLanguages(dir.File("missing")).empty());
+}
+
+TEST_F(Localization, FallbackFollowsTemplatesAndStopsAtCycles) {
+    TLanguageFile file(DataFile("lang"));
+    EXPECT_EQ(file.Language(), "Default");
+    file.SetLanguage("X");
+    EXPECT_EQ(file.Template(), "Y");
+    const struct {
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"a", "x-a"},
+        {"b", "y-b"},             // from the template
+        {"empty", "from-y"},      // an empty value counts as missing
+        {"missing", "<default>"}, // X -> Y -> X: the cycle ends
+        {"lines", "one\r\ntwo words\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(file.ReadText("S", c.key, "<default>"), c.expected) << c.key;
+    EXPECT_EQ(file.ReadValue("S", "lines", ""), "one,\"two words\",");
+
+    file.SetLanguage("Y");
+    EXPECT_EQ(file.Template(), "X");
+    EXPECT_EQ(file.ReadText("S", "a", "d"), "x-a");
+    file.SetLanguage("Nowhere");
+    EXPECT_EQ(file.Template(), "");
+    EXPECT_EQ(file.ReadText("S", "a", "d"), "d");
+    file.SetLanguage("../lang/X"); // names never leave the folder
+    EXPECT_EQ(file.ReadText("S", "a", "d"), "d");
+    EXPECT_FALSE(file.WriteText("S", "a", "t"));
+}
+
+TEST_F(Localization, TranslateConstantFollowsTheLastSelector) {
+    const std::string folder = DataFile("lang");
+    InitLocalization({}, folder);
+    EXPECT_EQ(TranslateConstant("MessageBox.Error=Error"), "Error"); // no selector
+    EXPECT_EQ(TranslateConstant(""), "");
+    {
+        TGlobalLocalizer selector(folder);
+        EXPECT_EQ(TranslateConstant("MessageBox.Error=Error"), "Error"); // still "Default"
+        selector.SetActiveLanguage("Fr");
+        EXPECT_EQ(selector.ActiveLanguage(), "Fr");
+        EXPECT_EQ(TranslateConstant("MessageBox.Error=Error"), "Erreur");
+        EXPECT_EQ(TranslateConstant("MessageBox.mbYes=&Yes"), "&Oui");
+        EXPECT_EQ(TranslateConstant("MessageBox.mbNo=&No"), "&No");
+        {
+            TGlobalLocalizer later(folder);
+            later.SetActiveLanguage("X");
+            EXPECT_EQ(TranslateConstant("MessageBox.Error=Error"), "X-Error");
+        }
+        EXPECT_EQ(TranslateConstant("MessageBox.Error=Error"), "Erreur");
+        selector.SetActiveLanguage("Missing"); // no file: nothing happens
+        EXPECT_EQ(selector.ActiveLanguage(), "Fr");
+    }
+    EXPECT_EQ(TranslateConstant("MessageBox.Error=Error"), "Error");
+}
+
+TEST_F(Localization, ActivationReadsLocaleInfoAndCallsListenersOnce) {
+    const std::string folder = DataFile("lang");
+    TGlobalLocalizer selector(folder);
+    int calls = 0;
+    const LanguageListenerFn listener = [](void* data, TGlobalLocalizer&) {
+        ++*static_cast<int*>(data);
+    };
+    AddLanguageListener(listener, &calls);
+    AddLanguageListener(listener, &calls);
+    selector.SetActiveLanguage("Fr");
+    EXPECT_EQ(calls, 1);
+    const TLocaleInfo& fr = selector.LocaleInfo();
+    EXPECT_EQ(fr.fontCharset, 204);
+    EXPECT_EQ(fr.biDiMode, 1);
+    EXPECT_EQ(fr.decimalSeparator, ",");
+    EXPECT_EQ(fr.thousandSeparator, ","); // empty value keeps the current setting
+    EXPECT_EQ(fr.currencyString, "EUR");
+    EXPECT_EQ(fr.longTimeFormat, "HH:mm:ss");
+    EXPECT_EQ(fr.shortMonthNames[0], "janv");
+    EXPECT_EQ(fr.shortMonthNames[1], "f\xC3\xA9vr");
+    EXPECT_EQ(fr.shortMonthNames[3], "Apr"); // fewer names than months keep the rest
+
+    selector.SetActiveLanguage("Fr"); // same name: nothing
+    EXPECT_EQ(calls, 1);
+    selector.SetActiveLanguage("Gr");
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(selector.LocaleInfo().fontCharset, 161);
+    EXPECT_EQ(selector.LocaleInfo().biDiMode, 0);
+    EXPECT_EQ(selector.LocaleInfo().decimalSeparator, "."); // additional info is off
+    RemoveLanguageListener(listener, &calls);
+    selector.SetActiveLanguage("Fr");
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(selector.Languages(), (TStrings{"Fr", "Gr", "X", "Y"}));
+}
+
+TEST_F(Localization, DumpModeWritesDefaultLngAndKeepsEdits) {
+    TempDir dir;
+    const std::string folder = dir.Path().string();
+    const std::string path = dir.File("Default.lng");
+    const std::vector<std::string> noSwitch[] = {
+        {"dumpconstants"}, {"-dumpconstantsx"}, {"--dumpconstants"}, {"-log:x"}};
+    for (const auto& args : noSwitch) {
+        ResetLocalization();
+        InitLocalization(args, folder);
+        EXPECT_FALSE(DumpMode()) << args.front();
+        RegisterLauncherConstants();
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+
+    ResetLocalization();
+    InitLocalization(std::vector<std::string>{"-log:x", "/DUMPCONSTANTS"}, folder);
+    EXPECT_TRUE(DumpMode());
+    RegisterLauncherConstants();
+    EXPECT_EQ(ReadFile(path), ReadFile(DataFile("Default.lng.golden")));
+
+    std::string edited = ReadFile(path);
+    const std::string from = "\r\nError=Error\r\n";
+    edited.replace(edited.find(from), from.size(), "\r\nError=Fehler\r\n");
+    WriteFile(path, edited);
+    ResetLocalization();
+    InitLocalization(std::vector<std::string>{"-DumpConstants"}, folder);
+    RegisterLauncherConstants();
+    EXPECT_EQ(ReadFile(path), edited);
+
+    TLanguageFile file(folder);
+    EXPECT_EQ(file.ReadText("MessageBox", "Error", ""), "Fehler");
+    EXPECT_EQ(file.ReadText("MessageBox", "DontAskQuestion", ""), "&Don't ask this question again");
+    EXPECT_EQ(file.ReadText("String constants section", "OptionsDialog_ListBoxHint", ""),
+              SplitConstant(LauncherConstants()[21]).text);
+}
+
+TEST_F(Localization, WriteTextRoundTripsThroughTheFile) {
+    TempDir dir;
+    TLanguageFile file(dir.Path().string());
+    const std::string texts[] = {"plain", "two\r\nlines", "with \"quotes\", commas", "\r\n", ""};
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+        EXPECT_TRUE(file.WriteText("Form", "Key" + std::to_string(i), texts[i]));
+    ClearLanguageFileCache(); // read back from the disk
+    EXPECT_EQ(file.ReadText("Form", "Key0", "d"), "plain");
+    EXPECT_EQ(file.ReadText("Form", "Key1", "d"), "two\r\nlines");
+    EXPECT_EQ(file.ReadText("Form", "Key2", "d"), "with \"quotes\", commas");
+    EXPECT_EQ(file.ReadText("Form", "Key3", "d"), "");  // one line break reads back empty
+    EXPECT_EQ(file.ReadText("Form", "Key4", "d"), "d"); // an empty text reads back missing
+    file.EraseSection("form");
+    EXPECT_EQ(file.ReadText("Form", "Key0", "d"), "d");
+
+    TLanguageFile blocked(dir.File("Default.lng/sub")); // a parent is a regular file
+    EXPECT_FALSE(blocked.WriteText("Form", "Key", "x"));
+}
+
+} // namespace
+} // namespace lumora
