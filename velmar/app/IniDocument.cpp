@@ -277,17 +277,20 @@ std::vector<std::string> CIniDocument::KeyNames(std::string_view section) const 
 
 bool CIniDocument::IsStorableSection(std::string_view section) {
     return !TrimBlanks(section).empty() && section.find_first_of("]\r\n", 0) == section.npos &&
-           section.find('\0') == section.npos;
+           section.find('\0') == section.npos && IsValidUtf8(section);
 }
 
 bool CIniDocument::IsStorableKey(std::string_view key) {
     const std::string_view trimmed = TrimBlanks(key);
     return !trimmed.empty() && trimmed.front() != '[' && trimmed.front() != ';' &&
-           key.find_first_of("=\r\n") == key.npos && key.find('\0') == key.npos;
+           key.find_first_of("=\r\n") == key.npos && key.find('\0') == key.npos && IsValidUtf8(key);
 }
 
 bool CIniDocument::IsStorableValue(std::string_view value) {
-    return value.find_first_of("\r\n") == value.npos && value.find('\0') == value.npos;
+    // The file is written as UTF-8; one stray byte would make the whole file read as
+    // Windows-1252 and change every other non-ASCII name in it.
+    return value.find_first_of("\r\n") == value.npos && value.find('\0') == value.npos &&
+           IsValidUtf8(value);
 }
 
 bool CIniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {

@@ -32,6 +32,8 @@ class CIniDocument {
     // The file's bytes as UTF-8, with the original line endings and byte-order mark.
     std::string Serialize() const;
 
+    // Names and values must be valid UTF-8 without line breaks; a key has no "=" and does
+    // not start like a section or a comment.
     static bool IsStorableSection(std::string_view section);
     static bool IsStorableKey(std::string_view key);
     static bool IsStorableValue(std::string_view value);

@@ -182,11 +182,18 @@ TEST(IniWrite, RefusesWhatTheSyntaxCannotHold) {
     };
     // A name with "=" or a value with a line break would read back as other keys.
     const Case cases[] = {
-        {"equals in key", "S", "a=1", "0pw"},   {"line break in value", "S", "a", "1\nb=2"},
-        {"carriage return", "S", "a", "1\r"},   {"empty key", "S", "", "v"},
-        {"blank key", "S", "  ", "v"},          {"key like a section", "S", "[T]", "v"},
-        {"key like a comment", "S", ";a", "v"}, {"bracket in section", "S]x", "a", "v"},
-        {"empty section", "", "a", "v"},        {"nul in value", "S", "a", std::string("1\0", 2)},
+        {"equals in key", "S", "a=1", "0pw"},
+        {"line break in value", "S", "a", "1\nb=2"},
+        {"carriage return", "S", "a", "1\r"},
+        {"empty key", "S", "", "v"},
+        {"blank key", "S", "  ", "v"},
+        {"key like a section", "S", "[T]", "v"},
+        {"key like a comment", "S", ";a", "v"},
+        {"bracket in section", "S]x", "a", "v"},
+        {"empty section", "", "a", "v"},
+        {"invalid utf-8 in key", "S", "\xFF", "v"},
+        {"invalid utf-8 in value", "S", "a", "\xC3("},
+        {"nul in value", "S", "a", std::string("1\0", 2)},
     };
     TempDir dir;
     const auto path = dir / "a.ini";

@@ -107,7 +107,7 @@ TEST_F(AccountsTest, ChangeOwnPasswordKeepsTheLevel) {
 
 TEST_F(AccountsTest, NamesThatCannotBeKeys) {
     // "x=1" would be written as the line "x=1=0..." and read back as account "x" at level 1.
-    for (const std::string name : {"x=1", "a\nb", ";c", "[Other]", "", "  "}) {
+    for (const std::string name : {"x=1", "a\nb", ";c", "[Other]", "", "  ", "\xC9mile"}) {
         SCOPED_TRACE(name);
         std::string error;
         EXPECT_FALSE(IsStorableUserName(name));
