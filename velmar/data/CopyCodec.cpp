@@ -2,6 +2,7 @@
 
 #include "Frequency.h"
 #include "Tables.h"
+#include "Text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,16 +12,6 @@ namespace {
 
 namespace sb = settings_block;
 namespace cr = channel_record;
-
-constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
-
-std::string_view Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(kWhiteSpace);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
-}
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -95,7 +86,7 @@ EncodedFrequency EncodeFrequency(std::int64_t units) {
 
 void EncodeRow(const EditorContents& contents, std::size_t channel, std::optional<ToneSet> codes,
                std::size_t record, RadioImage& image) {
-    const auto cell = [&](Column column) { return Trim(contents.Cell(channel, column)); };
+    const auto cell = [&](Column column) { return TrimWhiteSpace(contents.Cell(channel, column)); };
     const ParsedFrequency rx = ParseFrequency(cell(Column::RxFreq));
     const ParsedFrequency tx = ParseFrequency(cell(Column::TxFreq));
     if (rx.IsZero() && tx.IsZero()) {

@@ -115,26 +115,29 @@ std::optional<std::string> ReadChannels(const json& channels, EditorContents& co
 } // namespace
 
 std::string EditorToJson(const EditorContents& contents) {
-    json settings = json::object();
+    // Keys in panel and column order, the way the editor shows them.
+    using ordered = nlohmann::ordered_json;
+    ordered settings = ordered::object();
     for (std::size_t i = 0; i < kSettingCount; ++i) {
         const auto setting = static_cast<Setting>(i);
         const auto text = SelectedText(contents, setting);
-        settings[std::string(SettingLabel(setting))] = text ? json(std::string(*text)) : json();
+        settings[std::string(SettingLabel(setting))] =
+            text ? ordered(std::string(*text)) : ordered();
     }
     settings[std::string(kRadioIdKey)] = contents.radioId;
-    json channels = json::array();
+    ordered channels = ordered::array();
     for (const ChannelRow& row : contents.rows) {
-        json object = json::object();
+        ordered object = ordered::object();
         for (std::size_t i = 0; i < kColumnCount; ++i) {
             object[std::string(ColumnLabel(static_cast<Column>(i)))] = row[i];
         }
         channels.push_back(std::move(object));
     }
     // Invalid UTF-8 in a text is replaced rather than refused, so export always succeeds.
-    json document = json::object();
+    ordered document = ordered::object();
     document[std::string(kSettingsKey)] = std::move(settings);
     document[std::string(kChannelsKey)] = std::move(channels);
-    return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    return document.dump(2, ' ', false, ordered::error_handler_t::replace) + "\n";
 }
 
 std::optional<std::string> EditorFromJson(std::string_view text, EditorContents& contents) {

@@ -2,21 +2,12 @@
 
 #include "Frequency.h"
 #include "Tables.h"
+#include "Text.h"
 
 #include <cstdio>
 
 namespace velmar {
 namespace {
-
-constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
-
-std::string_view Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(kWhiteSpace);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
-}
 
 // Formats a message whose only placeholders are %d channel numbers.
 std::string ChannelMessage(const char* format, std::size_t channel) {
@@ -50,14 +41,19 @@ bool FrequencyInRangeAndRaster(const ParsedFrequency& value) {
     return offset % kRaster625 == 0 || offset % kRaster500 == 0;
 }
 
+bool RadioIdValid(std::string_view radioId) {
+    const std::string_view id = TrimWhiteSpace(radioId);
+    // Six digits at most, so the value never exceeds 999999.
+    return !id.empty() && id.size() <= 6 &&
+           id.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// One panel check: a list that needs a selection, or (without a list) the Radio ID.
 struct PanelCheck {
-    Setting setting;
+    std::optional<Setting> setting;
     bool onlyWhenEmergencyCall;
     const char* message;
 };
-
-constexpr const char* kRadioIdMessage = "The Radio ID is invalid. [000000 - 999999]";
-constexpr std::size_t kRadioIdPosition = 6; // the Radio ID is checked after the sixth list
 
 constexpr PanelCheck kPanelChecks[] = {
     {Setting::KeypadTone, false, "The Keypad Tone setting is invalid [Enable / Disable]."},
@@ -67,6 +63,7 @@ constexpr PanelCheck kPanelChecks[] = {
     {Setting::EmgRxTime, true, "The Emg RX Time setting is invalid [10, 20, 30, 40, 50, 60]."},
     {Setting::LowBatteryAlert, false,
      "The Low Battery Alert setting is invalid [Enable / Disable]."},
+    {std::nullopt, false, "The Radio ID is invalid. [000000 - 999999]"},
     {Setting::EmgTxTime, true, "The Emg TX Time setting is invalid [10, 20, 30, 40, 50, 60]."},
     {Setting::DisplayOption, false, "The Display Option setting is invalid [Channel / Frequency]."},
     {Setting::PowerSave, false, "The Power Save setting is invalid [Enable / Disable]."},
@@ -76,24 +73,15 @@ constexpr PanelCheck kPanelChecks[] = {
     {Setting::CtcssCode, false, "The CTCSS Code setting is invalid [38 / 50]."},
 };
 
-bool RadioIdValid(std::string_view radioId) {
-    const std::string_view id = Trim(radioId);
-    // Six digits at most, so the value never exceeds 999999.
-    return !id.empty() && id.size() <= 6 &&
-           id.find_first_not_of("0123456789") == std::string_view::npos;
-}
-
 std::optional<std::string> CheckPanel(const EditorContents& contents) {
     const bool emergencyCall = SelectedIndex(contents, Setting::EmergencyCall) == 1;
-    std::size_t position = 0;
     for (const PanelCheck& check : kPanelChecks) {
-        if (position++ == kRadioIdPosition && !RadioIdValid(contents.radioId)) {
-            return kRadioIdMessage;
-        }
         if (check.onlyWhenEmergencyCall && !emergencyCall) {
             continue;
         }
-        if (!SelectedIndex(contents, check.setting)) {
+        const bool passed = check.setting ? SelectedIndex(contents, *check.setting).has_value()
+                                          : RadioIdValid(contents.radioId);
+        if (!passed) {
             return check.message;
         }
     }
@@ -103,7 +91,7 @@ std::optional<std::string> CheckPanel(const EditorContents& contents) {
 // nullopt: the row is fine; otherwise the row's first failure.
 std::optional<std::string> CheckRow(const EditorContents& contents, std::size_t channel,
                                     ToneSet toneSet) {
-    const auto cell = [&](Column column) { return Trim(contents.Cell(channel, column)); };
+    const auto cell = [&](Column column) { return TrimWhiteSpace(contents.Cell(channel, column)); };
     static constexpr const char* kRxInvalid =
         "The RX Freq value for Channel %d is invalid [400.0000 - 470.0000]. ";
     static constexpr const char* kTxInvalid =
@@ -178,7 +166,7 @@ constexpr SubBand kSubBands[] = {
 // A programmed channel's frequency in 10 Hz units, or nothing for an empty cell.
 std::optional<std::int64_t> FrequencyOf(const EditorContents& contents, std::size_t channel,
                                         Column column) {
-    const ParsedFrequency value = ParseFrequency(Trim(contents.Cell(channel, column)));
+    const ParsedFrequency value = ParseFrequency(TrimWhiteSpace(contents.Cell(channel, column)));
     if (value.IsZero()) {
         return std::nullopt;
     }
@@ -204,7 +192,7 @@ std::optional<std::string> ValidateAll(const EditorContents& contents) {
 std::vector<std::string> AdvisoryNotices(const EditorContents& contents) {
     std::vector<std::string> notices;
     for (std::size_t channel = 1; channel <= kRowCount; ++channel) {
-        const std::int64_t step = StepUnits(Trim(contents.Cell(channel, Column::Step)));
+        const std::int64_t step = StepUnits(TrimWhiteSpace(contents.Cell(channel, Column::Step)));
         for (const Column column : {Column::RxFreq, Column::TxFreq}) {
             const auto f = FrequencyOf(contents, channel, column);
             if (!f) {

@@ -32,36 +32,38 @@ TEST(Cli, HelpAndVersion) {
     }
 }
 
-TEST(Cli, ShowPrintsSettingsAndChannels) {
+// Golden files: the table as a dealer reads it, and the JSON that is the sample's source.
+TEST(Cli, ShowPrintsTheSampleAsTableAndAsJson) {
     TempDir dir;
-    const auto result = RunProgram({kCli, "show", SamplePath("sample.bin")}, dir);
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    for (const char* line : {
-             "  Keypad Tone        Enable\n",
-             "  Time Out Timer     180 sec\n",
-             "  CTCSS Code         50\n",
-             "  Radio ID           004127\n",
-             "  Ch  RX Freq    TX Freq    Step     RX Code   TX Code   Power  Busy Lock  Scan  "
-             "Band    Priority\n",
-             "   1  462.56250  467.56250  12.5kHz  67.0 Hz   67.0 Hz   High   Enable     Add   "
-             "Narrow  Enable\n",
-             "   4  451.00500  456.00500  25.0kHz  023       023       High   Enable     Add   "
-             "Wide    Disable\n",
-             "  32\n",
-         }) {
-        EXPECT_NE(result.out.find(line), std::string::npos) << line << result.out;
+    const struct {
+        std::vector<std::string> args;
+        std::string expected;
+    } cases[] = {
+        {{kCli, "show", SamplePath("sample.bin")}, test::FixturePath("sample-show.txt")},
+        {{kCli, "show", "--json", SamplePath("sample.bin")}, SamplePath("sample.json")},
+        {{kCli, "show", SamplePath("sample.bin"), "--json"}, SamplePath("sample.json")},
+    };
+    for (const auto& c : cases) {
+        const auto result = RunProgram(c.args, dir);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_TRUE(result.err.empty()) << result.err;
+        EXPECT_EQ(result.out, ReadFile(c.expected));
     }
 }
 
-TEST(Cli, ShowJsonGivesBackTheSampleContents) {
+TEST(Cli, ShowOfAnEmptyImage) {
     TempDir dir;
-    const auto result = RunProgram({kCli, "show", "--json", SamplePath("sample.bin")}, dir);
+    WriteFile(dir.File("empty.bin"), "");
+    const auto result = RunProgram({kCli, "show", "--json", dir.File("empty.bin")}, dir);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EditorContents shown;
-    EditorContents sample;
     ASSERT_EQ(EditorFromJson(result.out, shown), std::nullopt);
-    ASSERT_EQ(EditorFromJson(ReadFile(SamplePath("sample.json")), sample), std::nullopt);
-    EXPECT_EQ(shown, sample);
+    EXPECT_EQ(shown.radioId, "000000");
+    // Every list shows its first entry; the tone set byte 0 reads as "38".
+    for (const auto& selection : shown.selections) {
+        EXPECT_EQ(selection, 0);
+    }
+    EXPECT_EQ(shown.rows, EditorContents{}.rows);
 }
 
 TEST(Cli, UsageAndFileErrors) {
