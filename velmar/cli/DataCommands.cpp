@@ -1,7 +1,6 @@
 #include "CliCommands.h"
-#include "data/CopyCodec.h"
 #include "data/EditorJson.h"
-#include "data/ImageFile.h"
+#include "data/FileCommands.h"
 #include "data/Validation.h"
 
 #include <algorithm>
@@ -59,11 +58,7 @@ std::optional<std::string> ReadEditorFile(const std::string& path, EditorContent
 
 std::optional<std::string> ReadImageAsEditor(const std::string& path, EditorContents& contents) {
     RadioImage image{};
-    if (auto failure = LoadImageFile(path, image)) {
-        return failure;
-    }
-    DecodeCopy(image, Copy::Low, contents);
-    return std::nullopt;
+    return OpenImageFile(path, image, contents);
 }
 
 void PrintTable(const EditorContents& contents, std::ostream& out) {
@@ -172,16 +167,18 @@ int RunSave(const Args& args) {
     if (auto failure = ReadEditorFile(args[0], contents)) {
         return FileFailure(*failure);
     }
-    if (const auto message = ValidateAll(contents)) {
-        std::cerr << *message << '\n';
-        return kExitFailed;
-    }
     RadioImage image{};
-    EncodeCopy(contents, Copy::Low, image);
-    if (auto failure = SaveImageFile(args[1], image)) {
-        return FileFailure(*failure);
+    const SaveOutcome outcome = SaveEditorToFile(contents, args[1], image);
+    switch (outcome.kind) {
+    case SaveOutcome::Kind::Saved:
+        return kExitOk;
+    case SaveOutcome::Kind::Invalid:
+        std::cerr << outcome.message << '\n';
+        return kExitFailed;
+    case SaveOutcome::Kind::WriteFailed:
+        break;
     }
-    return kExitOk;
+    return FileFailure(outcome.message);
 }
 
 } // namespace velmar::cli

@@ -1,0 +1,30 @@
+#include "FileCommands.h"
+
+#include "CopyCodec.h"
+#include "ImageFile.h"
+#include "Validation.h"
+
+namespace velmar {
+
+std::optional<std::string> OpenImageFile(const std::string& path, RadioImage& image,
+                                         EditorContents& contents) {
+    if (auto failure = LoadImageFile(path, image)) {
+        return failure;
+    }
+    DecodeCopy(image, Copy::Low, contents);
+    return std::nullopt;
+}
+
+SaveOutcome SaveEditorToFile(const EditorContents& contents, const std::string& path,
+                             RadioImage& image) {
+    if (auto message = ValidateAll(contents)) {
+        return {SaveOutcome::Kind::Invalid, std::move(*message)};
+    }
+    EncodeCopy(contents, Copy::Low, image);
+    if (auto failure = SaveImageFile(path, image)) {
+        return {SaveOutcome::Kind::WriteFailed, std::move(*failure)};
+    }
+    return {};
+}
+
+} // namespace velmar
