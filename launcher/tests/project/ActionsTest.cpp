@@ -1,4 +1,5 @@
 #include "project/WizardProject.h"
+#include "support/ConfigUtils.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -97,6 +98,28 @@ TEST(AutoRunActions, CloneAndAssignCopyProperties) {
     EXPECT_EQ(folder->GetImageIndex(7), 7);
     EXPECT_EQ(folder->Project(), nullptr);
     EXPECT_EQ(folder->BaseFolder(), "");
+}
+
+TEST(AutoRunActions, SaveToIniWritesWhatLoadFromIniReads) {
+    RegisterLauncherActionTypes();
+    using S = TAutorunWindowState;
+    std::unique_ptr<TAutoRunAction> actions[] = {
+        Document("docs\\manual.pdf", "/s", S::stMinimized, "print"),
+        Document("a b.txt", "", S::stNormal, ""),
+        Folder("Drivers"),
+        Url("http://example.com/?a=b"),
+        std::make_unique<TAutoRunExitAction>(),
+    };
+    for (const auto& action : actions) {
+        TAppIni ini;
+        ini.AttachReader(std::make_unique<TMemIniFile>());
+        ini.SetReadOnly(true);
+        action->SaveToIni(ini, "StartingItems.1.Action");
+        auto loaded = FindAutoRunActionClass(AutoRunActionTypeName(*action)).Create();
+        TProjectReader reader(ini);
+        loaded->LoadFromIni(reader, "StartingItems.1.Action");
+        EXPECT_TRUE(loaded->IsSameAs(*action)) << action->GetDisplayText();
+    }
 }
 
 TEST(AutoRunItem, StoresACopyAndOwnsIt) {
