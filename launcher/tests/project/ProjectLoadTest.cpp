@@ -538,6 +538,64 @@ TEST_F(ProjectLoad, ReadsThroughAGivenStore) {
     EXPECT_EQ(project.MenuEntries().Item(0).Title(), "Only");
 }
 
+TEST_F(ProjectLoad, ProblemsAreValuesThatFellBack) {
+    struct Case {
+        const char* line;
+        const char* problemKey; // empty: the value was read as written
+    } const cases[] = {
+        {"WindowWidth=0", ""},
+        {"WindowWidth=$0", ""},
+        {"WindowWidth=1", ""},
+        {"WindowWidth=wide", "WindowWidth"},
+        {"WindowWidth=", "WindowWidth"},
+        {"WindowColor=536870912", ""},
+        {"WindowColor=clRed", "WindowColor"},
+        {"ShowExitButton=1", ""},
+        {"ShowExitButton=0", ""},
+        {"ShowExitButton=False", "ShowExitButton"},
+        {"AllowWindowResize=0", ""},
+        {"AllowWindowResize=True", "AllowWindowResize"},
+        {"BackgroundPictureStyle=wdStretch", ""},
+        {"BackgroundPictureStyle=WDCENTER", ""},
+        {"BackgroundPictureStyle=stretch", "BackgroundPictureStyle"},
+        {"MenuEntries.Count=0", ""},
+        {"MenuEntries.Count=-2", ""},
+        {"MenuEntries.Count=many", "MenuEntries.Count"},
+        {"MenuEntries.Count=1000", "MenuEntries.Count"},
+        {"UseCustomTextFont=1\nCustomTextFont.Style=[fsBold", ""},
+        {"UseCustomTextFont=1\nCustomTextFont.Style=[fsBold]", "CustomTextFont.Style"},
+        {"UseCustomTextFont=1\nCustomTextFont.Size=0", ""},
+        {"UseCustomTextFont=1\nCustomTextFont.CharSet=256", "CustomTextFont.CharSet"},
+        {"UseCustomTextFont=0\nCustomTextFont.Style=[fsBold]", ""},
+        {"StartingItems.Count=1\nStartingItems.1.Type=OpenDocument\n"
+         "StartingItems.1.Action.WindowState=stNormal",
+         ""},
+        {"StartingItems.Count=1\nStartingItems.1.Type=OpenDocument\n"
+         "StartingItems.1.Action.WindowState=normal",
+         "StartingItems.1.Action.WindowState"},
+        {"Viewers.Count=1\nViewers.1.Action=vaCheckOnline", ""},
+        {"Viewers.Count=1\nViewers.1.Action=check", "Viewers.1.Action"},
+        {"Viewers.Count=1\nViewers.1.Action=vaNone\nViewers.1.NoneOption=none",
+         "Viewers.1.NoneOption"},
+    };
+    for (const auto& c : cases) {
+        disc_ = std::make_unique<TempDisc>();
+        disc_->Write("autorun.inf", Info(c.line));
+        TAutoRunProject project;
+        project.SetBaseFolder(disc_->Path());
+        std::vector<TReadProblem> problems;
+        project.Load(&problems);
+        if (*c.problemKey == '\0') {
+            EXPECT_TRUE(problems.empty()) << c.line << ": " << problems.front().Key;
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u) << c.line;
+        EXPECT_EQ(problems[0].Section, "Lumora Info");
+        EXPECT_EQ(problems[0].Key, c.problemKey);
+        EXPECT_FALSE(problems[0].Problem.empty());
+    }
+}
+
 std::vector<std::string> LogLines(const std::string& path) {
     std::vector<std::string> lines;
     std::istringstream in(ReadWholeFile(path));
