@@ -1,9 +1,9 @@
 #include "project/AutoRunPaths.h"
 
+#include "support/ConfigUtils.h"
 #include "support/TextUtils.h"
 
 #include <filesystem>
-#include <limits>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -27,55 +27,12 @@ std::string ToSlashes(std::string_view name) {
     return out;
 }
 
+// An integer by the rules of the INI reads; nullopt when the text is none.
 std::optional<std::int32_t> ParseIconIndex(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    unsigned base = 10;
-    if (i < text.size() && text[i] == '$') {
-        base = 16;
-        ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' &&
-               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i >= text.size())
+    const std::int32_t value = StrToIntDef(text, 0);
+    if (value != StrToIntDef(text, 1))
         return std::nullopt;
-    std::uint64_t value = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        unsigned digit = 0;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<unsigned>(c - '0');
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        else
-            return std::nullopt;
-        value = value * base + digit;
-        if (value > 0xFFFFFFFFull)
-            return std::nullopt;
-    }
-    if (base == 16) {
-        // Hexadecimal is the 32-bit pattern: the top bit set reads as negative.
-        auto bits = static_cast<std::uint32_t>(value);
-        if (negative)
-            bits = 0u - bits;
-        return static_cast<std::int32_t>(bits);
-    }
-    const std::int64_t signedValue =
-        negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
-    if (signedValue < std::numeric_limits<std::int32_t>::min() ||
-        signedValue > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return static_cast<std::int32_t>(signedValue);
+    return value;
 }
 
 bool Exists(const std::string& path) {
