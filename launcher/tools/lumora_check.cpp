@@ -1,6 +1,8 @@
 // lumora-check DISC_FOLDER [-log:FILE]: loads the disc's autorun.inf as the launcher does and
 // prints the project as JSON; on stderr it lists what the disc author should fix.
 #include "ProjectJson.h"
+#include "project/AutoRunPaths.h"
+#include "project/LauncherProject.h"
 #include "project/WizardProject.h"
 #include "support/AppVersion.h"
 #include "support/CmdLineUtils.h"
@@ -76,22 +78,18 @@ int Run(const std::vector<std::string>& args) {
         return kExitUsage;
     }
 
-    if (const auto logFile = FindCmdLineSwitchValue(args, "log"))
-        EnableLogging(*logFile);
-    RegisterLauncherActionTypes();
+    ApplyLogSwitch(args);
 
     TAutoRunProject project;
     std::vector<TReadProblem> problems;
     int status = kExitLoaded;
     std::string failure;
     try {
-        LogStart();
-        LogLine("Base folder: " + BaseFolderOf(*folder));
-        project.SetBaseFolder(BaseFolderOf(*folder));
-        if (!std::filesystem::exists(project.IniFileName(), ec))
-            std::cerr << "missing file: " << project.IniFileName()
+        const std::string baseFolder = BaseFolderOf(*folder);
+        if (!std::filesystem::exists(ResolveDiscPath(baseFolder, "autorun.inf"), ec))
+            std::cerr << "missing file: " << CombinePath(baseFolder, "autorun.inf")
                       << " (the launcher shows no menu)\n";
-        project.Load(&problems);
+        LoadLauncherProject(project, baseFolder, &problems);
         if (!project.HasMenu())
             LogLine("No menu defined in autorun.inf");
     } catch (const std::exception& error) {

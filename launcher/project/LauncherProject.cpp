@@ -1,0 +1,32 @@
+#include "project/LauncherProject.h"
+
+#include "support/CmdLineUtils.h"
+#include "support/LauncherLogging.h"
+
+namespace lumora {
+
+std::string BaseFolderOfProgram(std::string_view programPath) {
+    const auto slash = programPath.rfind('/');
+    if (slash == std::string_view::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return std::string(programPath.substr(0, slash));
+}
+
+bool ApplyLogSwitch(std::span<const std::string> args) {
+    if (const auto fileName = FindCmdLineSwitchValue(args, "log"))
+        EnableLogging(*fileName);
+    return IsLogging();
+}
+
+void LoadLauncherProject(TAutoRunProject& project, const std::string& baseFolder,
+                         std::vector<TReadProblem>* problems) {
+    RegisterLauncherActionTypes();
+    LogStart();
+    LogLine("Base folder: " + baseFolder);
+    project.SetBaseFolder(baseFolder);
+    project.Load(problems);
+}
+
+} // namespace lumora
