@@ -1,4 +1,5 @@
 #include "app/IniDocument.h"
+#include "users/PasswordRecord.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,8 +16,8 @@ void Check(bool condition) {
 
 } // namespace
 
-// Parses any bytes as a settings file, then checks that a write and a delete change only
-// their own key and survive a round trip through the file's bytes.
+// Parses any bytes as a settings file (and account records in it), then checks that a write and a
+// delete change only their own key and survive a round trip through the file's bytes.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using velmar::CIniDocument;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -27,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const auto& name : names) {
             before.push_back(doc.Get(section, name));
             Check(before.back().has_value());
+            // Account values: the record after the level digit is parsed, never verified here.
+            if (before.back()->size() > 1) {
+                velmar::IsHashedRecord(std::string_view(*before.back()).substr(1));
+            }
         }
         Check(doc.Set(section, "k", "v x"));
         CIniDocument written = CIniDocument::Parse(doc.Serialize());
