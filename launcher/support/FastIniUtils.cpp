@@ -3,7 +3,7 @@
 #include "support/TextUtils.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <unordered_set>
 
 namespace lumora {
 
@@ -103,40 +103,59 @@ void TFastIniFile::LoadValues() {
 }
 
 void TFastIniFile::SetText(std::string_view bytes) {
-    SetStrings(SplitLines(DecodeFileText(bytes)));
+    const std::string text = DecodeFileText(bytes);
+    Parser parser(*this);
+    // Lines end at CR, LF or CR LF, split in place without copying them.
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            parser.Line(std::string_view(text).substr(start, i - start));
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        parser.Line(std::string_view(text).substr(start));
+    parser.Finish();
 }
 
 void TFastIniFile::SetStrings(const TStrings& lines) {
-    sections_.clear();
-    std::unordered_map<std::string, std::size_t> index;
-    TFastIniSection lost; // a repeated header's lines go here and are dropped
-    TFastIniSection* current = nullptr;
-    for (const auto& line : lines) {
-        if (line.empty() || line.front() == ';')
-            continue;
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            const std::string_view name = std::string_view(line).substr(1, line.size() - 2);
-            std::string folded = FoldCase(name);
-            if (index.contains(folded)) {
-                lost = TFastIniSection();
-                current = &lost;
-                continue;
-            }
-            index.emplace(folded, sections_.size());
-            auto section = std::make_unique<TFastIniSection>();
-            section->BeginLoad();
-            current = section.get();
-            sections_.push_back({std::move(folded), std::string(name), std::move(section)});
-            continue;
+    Parser parser(*this);
+    for (const auto& line : lines)
+        parser.Line(line);
+    parser.Finish();
+}
+
+TFastIniFile::Parser::Parser(TFastIniFile& file) : file_(file) {
+    file_.sections_.clear();
+}
+
+void TFastIniFile::Parser::Line(std::string_view line) {
+    if (line.empty() || line.front() == ';')
+        return;
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+        const std::string_view name = line.substr(1, line.size() - 2);
+        std::string folded = FoldCase(name);
+        if (index_.contains(folded)) {
+            current_ = nullptr; // a repeated header: its lines are lost
+            return;
         }
-        if (current == &lost)
-            continue;
-        if (current != nullptr)
-            current->AddLine(line);
+        index_.insert(folded);
+        auto section = std::make_unique<TFastIniSection>();
+        section->BeginLoad();
+        current_ = section.get();
+        file_.sections_.push_back({std::move(folded), std::string(name), std::move(section)});
+        return;
     }
-    for (auto& entry : sections_)
+    if (current_ != nullptr)
+        current_->AddLine(line);
+}
+
+void TFastIniFile::Parser::Finish() {
+    for (auto& entry : file_.sections_)
         entry.section->EndLoad();
-    std::sort(sections_.begin(), sections_.end(),
+    std::sort(file_.sections_.begin(), file_.sections_.end(),
               [](const Entry& a, const Entry& b) { return a.folded < b.folded; });
 }
 

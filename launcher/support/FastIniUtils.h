@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace lumora {
@@ -81,6 +82,19 @@ class TFastIniFile : public TCustomIniFile {
     std::vector<Entry>::const_iterator LowerBound(const std::string& folded) const;
     TFastIniSection& FindOrAddSection(std::string_view name);
     void LoadValues();
+
+    // Builds the sections line by line; lines before the first header have no section.
+    class Parser {
+      public:
+        explicit Parser(TFastIniFile& file);
+        void Line(std::string_view line);
+        void Finish();
+
+      private:
+        TFastIniFile& file_;
+        std::unordered_set<std::string> index_;
+        TFastIniSection* current_ = nullptr;
+    };
 
     std::vector<Entry> sections_; // sorted by folded name
 };

@@ -103,6 +103,10 @@ char32_t FoldCodePoint(char32_t cp) {
 
 bool IsValidUtf8(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size();) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
         char32_t cp = 0;
         const std::size_t length = Utf8SequenceLength(text, pos, cp);
         if (length == 0)
