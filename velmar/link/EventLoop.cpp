@@ -89,8 +89,12 @@ bool CEventLoop::RunUntil(const std::function<bool()>& done,
         Item item;
         {
             std::unique_lock lock(mutex_);
-            if (!wake_.wait_until(lock, deadline, [&] { return !queue_.empty(); })) {
+            if (!wake_.wait_until(lock, deadline, [&] { return !queue_.empty() || woken_; })) {
                 break;
+            }
+            if (queue_.empty()) {
+                woken_ = false;
+                continue;
             }
             item = std::move(queue_.front());
             queue_.pop_front();
@@ -98,6 +102,14 @@ bool CEventLoop::RunUntil(const std::function<bool()>& done,
         Serve(item);
     }
     return done();
+}
+
+void CEventLoop::Wake() {
+    {
+        std::lock_guard lock(mutex_);
+        woken_ = true;
+    }
+    wake_.notify_all();
 }
 
 void CEventLoop::RunPending() {

@@ -32,6 +32,9 @@ class CEventLoop final : public IWindowThread {
     // item) or the deadline passes. Returns done().
     bool RunUntil(const std::function<bool()>& done,
                   std::chrono::steady_clock::duration limit = std::chrono::hours(24));
+    // Makes a waiting RunUntil check its condition again; for conditions that change without
+    // a message (a worker's future, a flag).
+    void Wake();
     // Serves whatever is queued now, without waiting.
     void RunPending();
     // Refuses further posts and releases every waiting RunAndWait with false.
@@ -51,6 +54,7 @@ class CEventLoop final : public IWindowThread {
     std::deque<Item> queue_;
     Handler handler_;
     bool closed_ = false;
+    bool woken_ = false;
     std::thread::id loopThread_;
 };
 

@@ -1,0 +1,281 @@
+#include "LinkRig.h"
+
+#include <cerrno>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace velmar::test {
+namespace {
+
+using ByteList = std::vector<std::uint8_t>;
+using namespace std::chrono_literals;
+
+EditorContents SampleContents() {
+    RadioImage file{};
+    EXPECT_FALSE(LoadImageFile(VELMAR_SAMPLE_BIN, file).has_value());
+    EditorContents contents;
+    DecodeCopy(file, Copy::Low, contents);
+    return contents;
+}
+
+TEST(Transfer, FullReadFetchesTheHighCopyOnly) {
+    LinkRig rig;
+    const RadioImage memory = PatternMemory();
+    rig.sim.SetMemory(memory);
+    rig.image.fill(0xEE); // the read starts from a zeroed image
+    rig.Read();
+
+    RadioImage expected{};
+    std::copy(memory.begin() + 0x250, memory.begin() + 0x3F0, expected.begin() + 0x250);
+    EXPECT_EQ(rig.image, expected);
+    EXPECT_TRUE(rig.control->Results().empty());
+    EXPECT_TRUE(rig.host->messages.empty());
+    EXPECT_EQ(rig.host->decodes, 1);
+    EXPECT_EQ(rig.progress.titles, std::vector<std::string>{"Reading..."});
+    ASSERT_EQ(rig.progress.positions.size(), 53u);
+    EXPECT_EQ(rig.progress.positions.front(), 0);
+    EXPECT_EQ(rig.progress.positions.back(), 98);
+    EXPECT_EQ(rig.progress.closes, 1);
+    EXPECT_TRUE(rig.host->timerRunning);
+
+    std::vector<ByteList> expectedRequests{Bytes(CRadioProtocol::ShortFrame(0x48))};
+    for (unsigned address = 0x250; address <= 0x3E8; address += 8) {
+        expectedRequests.push_back(
+            Bytes(CRadioProtocol::ReadFrame(static_cast<std::uint16_t>(address))));
+    }
+    EXPECT_EQ(rig.sim.Requests(), expectedRequests);
+    EXPECT_EQ(rig.sim.BadChecksums(), 0u);
+}
+
+TEST(Transfer, FullWriteSendsBothCopiesAndResets) {
+    LinkRig rig;
+    rig.host->contents = SampleContents();
+    rig.Write();
+
+    RadioImage expected{};
+    PrepareForWrite(rig.host->contents, expected);
+    const RadioImage memory = rig.sim.Memory();
+    EXPECT_TRUE(
+        std::equal(memory.begin() + 0x080, memory.begin() + 0x3F0, expected.begin() + 0x080));
+    EXPECT_EQ(ByteList(memory.begin() + 0x230, memory.begin() + 0x234),
+              (ByteList{0xAA, 0x55, 0x01, 0x00}));
+    EXPECT_TRUE(std::equal(memory.begin() + 0x080, memory.begin() + 0x220, memory.begin() + 0x250));
+    EXPECT_TRUE(std::all_of(memory.begin(), memory.begin() + 0x80, [](auto b) { return b == 0; }));
+    EXPECT_TRUE(std::all_of(memory.begin() + 0x3F0, memory.end(), [](auto b) { return b == 0; }));
+
+    std::vector<ByteList> expectedRequests{Bytes(CRadioProtocol::ShortFrame(0x48))};
+    for (unsigned address = 0x080; address <= 0x3E8; address += 8) {
+        std::array<std::uint8_t, 8> block{};
+        std::copy_n(expected.begin() + address, 8, block.begin());
+        expectedRequests.push_back(
+            Bytes(CRadioProtocol::WriteFrame(static_cast<std::uint16_t>(address), block)));
+    }
+    expectedRequests.push_back(Bytes(CRadioProtocol::ShortFrame(0x48)));
+    expectedRequests.push_back(Bytes(CRadioProtocol::ShortFrame(0x52)));
+    EXPECT_EQ(rig.sim.Requests(), expectedRequests);
+
+    EXPECT_TRUE(rig.control->Results().empty());
+    EXPECT_TRUE(rig.host->messages.empty());
+    EXPECT_EQ(rig.host->prepares, 1);
+    EXPECT_EQ(rig.control->TransfersStarted(), 1u);
+    EXPECT_EQ(rig.progress.titles, std::vector<std::string>{"Writing..."});
+    EXPECT_EQ(rig.progress.positions.back(), 99);
+}
+
+struct FaultCase {
+    const char* name;
+    SimFaults faults;
+    bool write;
+    std::vector<std::int64_t> results;
+    std::vector<std::string> messages;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+SimFaults With(void (*set)(SimFaults&)) {
+    SimFaults faults;
+    set(faults);
+    return faults;
+}
+
+std::vector<FaultCase> FaultCases() {
+    return {
+        {"SilentRead",
+         With([](SimFaults& f) { f.silent = true; }),
+         false,
+         {2},
+         {"Handshaking failed"}},
+        {"SilentWrite",
+         With([](SimFaults& f) { f.silent = true; }),
+         true,
+         {2, 2},
+         {"Handshaking failed"}},
+        {"NoResetAck",
+         With([](SimFaults& f) { f.noResetAck = true; }),
+         true,
+         {3, 3},
+         {"Reset failed"}},
+        {"StopAfterBlocksRead",
+         With([](SimFaults& f) { f.stopAfterBlocks = 10; }),
+         false,
+         {0},
+         {"Read failed"}},
+        {"StopAfterBlocksWrite",
+         With([](SimFaults& f) { f.stopAfterBlocks = 10; }),
+         true,
+         {1, 2},
+         {"Handshaking failed"}},
+        {"NoiseRead", With([](SimFaults& f) { f.noise = true; }), false, {}, {}},
+        {"NoiseWrite", With([](SimFaults& f) { f.noise = true; }), true, {}, {}},
+        {"SplitRead", With([](SimFaults& f) { f.splitReplies = true; }), false, {}, {}},
+        {"BadChecksumsAccepted", With([](SimFaults& f) { f.badChecksum = true; }), false, {}, {}},
+        {"NoiseSplitBadChecksumsWrite",
+         With([](SimFaults& f) { f.noise = f.splitReplies = f.badChecksum = true; }),
+         true,
+         {},
+         {}},
+        {"WrongAddressRead",
+         With([](SimFaults& f) { f.wrongAddress = true; }),
+         false,
+         {0},
+         {"Read failed"}},
+        {"PastEndRead", With([](SimFaults& f) { f.pastEnd = true; }), false, {0}, {"Read failed"}},
+        {"ShortDelayRead", With([](SimFaults& f) { f.replyDelay = 40ms; }), false, {}, {}},
+        {"LongDelayRead",
+         With([](SimFaults& f) { f.replyDelay = 600ms; }),
+         false,
+         {2},
+         {"Handshaking failed"}},
+        {"PacedRead", With([](SimFaults& f) { f.baud = 38400; }), false, {}, {}},
+        {"HangUpRead",
+         With([](SimFaults& f) { f.hangUpAfterBlocks = 5; }),
+         false,
+         {0},
+         {"Read failed"}},
+        {"HangUpWrite",
+         With([](SimFaults& f) { f.hangUpAfterBlocks = 5; }),
+         true,
+         {1},
+         {"The serial port is disconnected."}},
+    };
+}
+
+class TransferFaults : public testing::TestWithParam<FaultCase> {};
+
+TEST_P(TransferFaults, EndInTheRightResult) {
+    const FaultCase& c = GetParam();
+    LinkRig rig(c.faults);
+    rig.sim.SetMemory(PatternMemory());
+    if (c.write) {
+        rig.host->contents = SampleContents();
+        rig.Write();
+    } else {
+        rig.Read();
+    }
+    EXPECT_EQ(rig.control->Results(), c.results);
+    EXPECT_EQ(rig.host->messages, c.messages);
+    if (c.write && !c.results.empty()) {
+        EXPECT_FALSE(rig.control->WriteRetryPending()); // the repeat was used
+    }
+    EXPECT_TRUE(rig.host->timerRunning);
+    if (!c.write && c.results.empty()) {
+        EXPECT_TRUE(std::equal(rig.image.begin() + 0x250, rig.image.begin() + 0x3F0,
+                               PatternMemory().begin() + 0x250));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, TransferFaults, testing::ValuesIn(FaultCases()),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(Transfer, SilentWriteIsRepeatedExactlyOnce) {
+    SimFaults faults;
+    faults.silent = true;
+    LinkRig rig(faults);
+    rig.Write();
+    EXPECT_EQ(rig.control->TransfersStarted(), 2u);
+    EXPECT_EQ(rig.host->messages, std::vector<std::string>{"Handshaking failed"});
+    EXPECT_EQ(rig.host->prepares, 0);
+    // The first handshake and the probe before the repeat try three times each; the probe
+    // closes the port, so the repeat's handshake never reaches the radio.
+    const auto requests = rig.sim.Requests();
+    EXPECT_EQ(requests.size(), 6u);
+    for (const auto& request : requests) {
+        EXPECT_EQ(request, Bytes(CRadioProtocol::ShortFrame(0x48)));
+    }
+}
+
+TEST(Transfer, CommandsOnAClosedPortSendNothing) {
+    LinkRig rig;
+    rig.control->SetProbeHasRun(true);
+    rig.control->ReadCommand();
+    rig.control->WriteCommand();
+    rig.Settle();
+    EXPECT_EQ(rig.host->messages, (std::vector<std::string>{"The serial port is disconnected.",
+                                                            "The serial port is disconnected."}));
+    EXPECT_TRUE(rig.sim.Requests().empty());
+    EXPECT_TRUE(rig.host->timerRunning);
+}
+
+TEST(Transfer, WriteBeforeTheFirstProbeDoesNothing) {
+    LinkRig rig;
+    ASSERT_TRUE(rig.OpenPort());
+    rig.host->timerRunning = false;
+    rig.control->WriteCommand();
+    rig.Settle();
+    EXPECT_EQ(rig.control->TransfersStarted(), 0u);
+    EXPECT_TRUE(rig.host->timerRunning);
+    EXPECT_TRUE(rig.sim.Requests().empty());
+}
+
+TEST(Transfer, InvalidEditorSendsNothing) {
+    LinkRig rig;
+    rig.host->valid = false;
+    ASSERT_TRUE(rig.OpenPort());
+    rig.control->SetProbeHasRun(true);
+    rig.control->WriteCommand();
+    rig.Settle();
+    EXPECT_EQ(rig.control->TransfersStarted(), 0u);
+    EXPECT_TRUE(rig.sim.Requests().empty());
+}
+
+TEST(Probe, AnsweringRadioKeepsThePortOpen) {
+    LinkRig rig;
+    rig.control->OnTimer();
+    rig.Settle();
+    EXPECT_TRUE(rig.control->ProbeHasRun());
+    EXPECT_TRUE(rig.port.IsOpen());
+    EXPECT_EQ(rig.host->lights, std::vector<bool>{true});
+    rig.control->OnTimer(); // the open port stays as it is
+    rig.Settle();
+    EXPECT_TRUE(rig.port.IsOpen());
+    EXPECT_EQ(rig.sim.Requests().size(), 2u);
+}
+
+TEST(Probe, SilentRadioClosesThePort) {
+    SimFaults faults;
+    faults.silent = true;
+    LinkRig rig(faults);
+    rig.control->OnTimer();
+    rig.control->OnTimer(); // a check is still running: nothing happens
+    rig.Settle();
+    EXPECT_FALSE(rig.port.IsOpen());
+    EXPECT_EQ(rig.host->lights, std::vector<bool>{false});
+    EXPECT_TRUE(rig.host->messages.empty());
+    EXPECT_TRUE(rig.control->Results().empty()); // code 4 shows nothing
+    EXPECT_EQ(rig.sim.Requests().size(), 3u);
+}
+
+TEST(Probe, MissingPortStaysQuiet) {
+    LinkRig rig;
+    rig.host->portName = "/dev/velmar-no-such-port";
+    rig.control->OnTimer();
+    rig.Settle();
+    EXPECT_FALSE(rig.port.IsOpen());
+    EXPECT_TRUE(rig.host->messages.empty());
+    EXPECT_EQ(rig.port.SystemReason(), std::strerror(ENOENT));
+}
+
+} // namespace
+} // namespace velmar::test
