@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace lumora {
 namespace {
@@ -83,6 +84,10 @@ TEST(MemIniFile, MissingFileIsEmpty) {
     EXPECT_EQ(ini.ReadString("a", "b", "d"), "d");
     const TMemIniFile folder(dir.Path().string()); // a folder is not a file
     EXPECT_EQ(folder.ReadString("a", "b", "d"), "d");
+    const std::string fifo = dir.File("pipe.ini"); // a FIFO is refused without blocking
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const TMemIniFile pipe(fifo);
+    EXPECT_EQ(pipe.ReadString("a", "b", "d"), "d");
 }
 
 TEST(StrToIntDef, ConvertsLikeTheIniReads) {
@@ -283,6 +288,36 @@ TEST(AppIni, AttachedReaderIsUsed) {
     ini.SetReadOnly(true);
     ini.AttachReader(std::move(reader));
     EXPECT_EQ(ini.ReadInteger("s", "K", 0), 16);
+}
+
+// A store whose every operation fails, as a broken registry or disk would.
+class FailingIni : public TMemIniFile {
+  public:
+    std::string ReadString(std::string_view, std::string_view, std::string_view) const override {
+        throw EAppIniError("read failed");
+    }
+    void WriteString(std::string_view, std::string_view, std::string_view) override {
+        throw EAppIniError("write failed");
+    }
+    bool ValueExists(std::string_view, std::string_view) const override {
+        throw EAppIniError("lookup failed");
+    }
+};
+
+TEST(AppIni, OperationErrorsBecomeDefaultsUnlessRaiseOnError) {
+    TAppIni ini;
+    ini.SetReadOnly(true);
+    ini.AttachReader(std::make_unique<FailingIni>());
+    EXPECT_EQ(ini.ReadString("a", "b", "d"), "d");
+    EXPECT_EQ(ini.ReadInteger("a", "b", 4), 4);
+    EXPECT_EQ(ini.ReadEnum("a", "b", 1, kModes), 1);
+    EXPECT_EQ(ini.ReadStringList("a", "b", "keep"), "keep");
+    EXPECT_FALSE(ini.WriteString("a", "b", "c"));
+    EXPECT_FALSE(ini.ValueExists("a", "b"));
+    ini.SetRaiseOnError(true);
+    EXPECT_THROW(ini.ReadString("a", "b", "d"), EAppIniError);
+    EXPECT_THROW(ini.WriteString("a", "b", "c"), EAppIniError);
+    EXPECT_THROW(ini.ValueExists("a", "b"), EAppIniError);
 }
 
 TEST(TextUtils, CaseFreeComparisonFoldsLatinGreekAndCyrillic) {
