@@ -347,6 +347,11 @@ void TGlobalLocalizer::Loaded() {
         SetActiveLanguage(AppIni().ReadString("Options", "Last language", ActiveLanguage()));
 }
 
+TGlobalLocalizer* GlobalLocalizer() {
+    const auto& selectors = State().selectors;
+    return selectors.empty() ? nullptr : selectors.front();
+}
+
 // --- Constants -------------------------------------------------------------------------------
 
 std::string TranslateConstant(std::string_view declaration) {

@@ -121,6 +121,9 @@ class TGlobalLocalizer {
     TLocaleInfo localeInfo_;
 };
 
+// The first selector created that still lives, or none.
+TGlobalLocalizer* GlobalLocalizer();
+
 // The translation of a constant in the last selector's language, else its default text.
 std::string TranslateConstant(std::string_view declaration);
 

@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 #include "support/TextUtils.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -173,6 +174,39 @@ TEST_F(Localization, ActivationReadsLocaleInfoAndCallsListenersOnce) {
     selector.SetActiveLanguage("Fr");
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(selector.Languages(), (TStrings{"Fr", "Gr", "X", "Y"}));
+}
+
+TEST_F(Localization, SelectorRemembersItsLanguageOnlyInRegistryMode) {
+    TempDir config;
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    const std::string folder = DataFile("lang");
+    const std::string remembered = config.File("Software/Tervane.ini");
+    {
+        TGlobalLocalizer first(folder);
+        TGlobalLocalizer second(folder);
+        EXPECT_EQ(GlobalLocalizer(), &first);
+        first.Loaded(); // AppIni is not bound: nothing happens
+        first.SetActiveLanguage("Gr");
+        EXPECT_FALSE(std::filesystem::exists(remembered));
+
+        AppIni().SetUseRegistry(true);
+        AppIni().SetRegistryKey("\\Software\\Tervane");
+        EXPECT_TRUE(AppIni().WriteString("Options", "Last language", "Fr"));
+        second.Loaded();
+        EXPECT_EQ(second.ActiveLanguage(), "Fr");
+        second.SetActiveLanguage("X");
+        EXPECT_EQ(ReadFile(remembered), "[Options]\r\nLast language=X\r\n");
+        AppIni().Close();
+        AppIni().SetUseRegistry(false);
+        AppIni().SetRegistryKey("\\Software");
+    }
+    EXPECT_EQ(GlobalLocalizer(), nullptr);
+    if (old)
+        ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(Localization, DumpModeWritesDefaultLngAndKeepsEdits) {
