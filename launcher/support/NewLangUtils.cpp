@@ -48,6 +48,7 @@ struct LocalizationState {
     std::unique_ptr<TLanguageFile> translateFile;
     std::map<std::string, std::shared_ptr<TFastIniFile>> cache; // folded path -> file
     std::vector<TGlobalLocalizer*> selectors;
+    std::vector<TNewLocalizer*> localizers;
     std::vector<std::pair<LanguageListenerFn, void*>> listeners;
 };
 
@@ -332,6 +333,11 @@ void TGlobalLocalizer::SetActiveLanguage(const std::string& name) {
         ClearLanguageFileCache();
         languageFile_.SetLanguage(name);
         localeInfo_ = ReadLocaleInfo(languageFile_, TLocaleInfo{});
+        const auto localizers = State().localizers; // a walk may create or free localizers
+        for (TNewLocalizer* localizer : localizers)
+            if (std::find(State().localizers.begin(), State().localizers.end(), localizer) !=
+                State().localizers.end())
+                localizer->SetActiveLanguage(name);
         if (AppIni().IsRegistry())
             AppIni().WriteString("Options", "Last language", name);
         const auto listeners = State().listeners; // a listener may remove itself
@@ -345,6 +351,98 @@ void TGlobalLocalizer::SetActiveLanguage(const std::string& name) {
 void TGlobalLocalizer::Loaded() {
     if (AppIni().IsRegistry())
         SetActiveLanguage(AppIni().ReadString("Options", "Last language", ActiveLanguage()));
+}
+
+// --- TNewLocalizer ---------------------------------------------------------------------------
+
+TNewLocalizer::TNewLocalizer(std::string folder) : languageFile_(std::move(folder)) {
+    State().localizers.push_back(this);
+}
+
+TNewLocalizer::~TNewLocalizer() {
+    std::erase(State().localizers, this);
+}
+
+void TNewLocalizer::SetActiveLanguage(const std::string& name) {
+    if (name == languageFile_.Language() || !IsSafeLanguageName(name))
+        return;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(LanguageFileName(languageFile_.Folder(), name), error))
+        return;
+    languageFile_.SetLanguage(name);
+    Localize();
+}
+
+void TNewLocalizer::Loaded() {
+    if (const TGlobalLocalizer* selector = GlobalLocalizer())
+        SetActiveLanguage(selector->ActiveLanguage());
+}
+
+void TNewLocalizer::Localize() {
+    try {
+        if (localize_)
+            localize_(*this);
+        if (onLocalize_)
+            onLocalize_(*this);
+    } catch (...) {
+        // a failed walk stops silently
+    }
+}
+
+TStrings FilterProperties(const TStrings& filter, std::string_view componentName) {
+    struct Line {
+        bool plus;
+        std::string_view component; // empty: every component
+        std::string_view property;
+    };
+    std::vector<Line> lines;
+    for (const auto& text : filter) {
+        if (text.size() < 2 || (text.front() != '+' && text.front() != '-'))
+            continue;
+        const std::string_view rest = std::string_view(text).substr(1);
+        const auto dot = rest.find('.');
+        if (dot == std::string_view::npos)
+            lines.push_back({text.front() == '+', {}, rest});
+        else
+            lines.push_back({text.front() == '+', rest.substr(0, dot), rest.substr(dot + 1)});
+    }
+    TStrings list;
+    const auto add = [&](std::string_view name) {
+        if (std::find(list.begin(), list.end(), name) == list.end())
+            list.emplace_back(name);
+    };
+    const auto remove = [&](std::string_view name) { std::erase(list, std::string(name)); };
+    for (const auto& line : lines)
+        if (line.plus && line.component.empty())
+            add(line.property);
+    for (const auto& line : lines)
+        if (!line.plus && line.component.empty())
+            remove(line.property);
+    const auto mine = [&](const Line& line) {
+        return !line.component.empty() && SameText(line.component, componentName);
+    };
+    for (const auto& line : lines)
+        if (line.plus && mine(line))
+            add(line.property);
+    for (const auto& line : lines)
+        if (!line.plus && mine(line))
+            remove(line.property);
+    return list;
+}
+
+std::string LocalizeKey(std::span<const std::string> ownerChain, std::string_view entry,
+                        std::optional<int> itemId) {
+    std::string key;
+    for (std::size_t i = 1; i < ownerChain.size(); ++i) {
+        key += ownerChain[i];
+        key += '.';
+    }
+    key += entry;
+    if (itemId) {
+        key += '.';
+        key += std::to_string(*itemId);
+    }
+    return key;
 }
 
 TGlobalLocalizer* GlobalLocalizer() {

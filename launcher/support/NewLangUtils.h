@@ -4,7 +4,9 @@
 #include "support/FastIniUtils.h"
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -120,6 +122,58 @@ class TGlobalLocalizer {
     TLanguageFile languageFile_;
     TLocaleInfo localeInfo_;
 };
+
+// A form's translator: holds the form's language and the filter of properties to translate.
+// The walk over the form's controls belongs to the window, which installs it as the handler.
+class TNewLocalizer {
+  public:
+    using Handler = std::function<void(TNewLocalizer&)>;
+
+    explicit TNewLocalizer(std::string folder);
+    ~TNewLocalizer();
+    TNewLocalizer(const TNewLocalizer&) = delete;
+    TNewLocalizer& operator=(const TNewLocalizer&) = delete;
+
+    // Lines "+Name", "-Name", "+Component.Name" or "-Component.Name".
+    TStrings& Filter() { return filter_; }
+    const TStrings& Filter() const { return filter_; }
+    TStrings& Constants() { return constants_; }
+    bool SaveEmpty() const { return saveEmpty_; }
+    void SetSaveEmpty(bool value) { saveEmpty_ = value; }
+    bool ForceFrameSave() const { return forceFrameSave_; }
+    void SetForceFrameSave(bool value) { forceFrameSave_ = value; }
+
+    const std::string& ActiveLanguage() const { return languageFile_.Language(); }
+    // A different name whose file exists switches the language and runs Localize.
+    void SetActiveLanguage(const std::string& name);
+    // After creation: takes the language of the first selector when there is one.
+    void Loaded();
+    // Runs the window's walk, then the OnLocalize notification.
+    void Localize();
+    void SetLocalizeHandler(Handler handler) { localize_ = std::move(handler); }
+    void SetOnLocalize(Handler handler) { onLocalize_ = std::move(handler); }
+    const TLanguageFile& LanguageFile() const { return languageFile_; }
+
+  private:
+    TLanguageFile languageFile_;
+    TStrings filter_;
+    TStrings constants_;
+    bool saveEmpty_ = false;
+    bool forceFrameSave_ = false;
+    Handler localize_;
+    Handler onLocalize_;
+};
+
+// Property entries to translate on one component: global plus lines, less global minus lines,
+// then the component's own plus and minus lines (component names without regard to case). A
+// line holding "." names a component before its first "."; other lines apply to every one.
+TStrings FilterProperties(const TStrings& filter, std::string_view componentName);
+
+// Key of a translated property: the owner chain below the form joined with ".", then the
+// entry, then "." and the collection item's identifier when there is one. ownerChain starts
+// with the form and ends with the component.
+std::string LocalizeKey(std::span<const std::string> ownerChain, std::string_view entry,
+                        std::optional<int> itemId = std::nullopt);
 
 // The first selector created that still lives, or none.
 TGlobalLocalizer* GlobalLocalizer();

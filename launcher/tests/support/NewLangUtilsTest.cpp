@@ -209,6 +209,74 @@ TEST_F(Localization, SelectorRemembersItsLanguageOnlyInRegistryMode) {
         ::unsetenv("XDG_CONFIG_HOME");
 }
 
+TEST(Localizer, FilterGivesThePropertiesOfEachComponent) {
+    const TStrings launcher = {"+Caption", "+Text", "+Hint", "+Lines"};
+    const TStrings exceptLabel = {"+Caption", "-Label1.Caption"};
+    const TStrings mixed = {"-Hint",          "+Caption",         "+Hint", "+Button1.Hint",
+                            "+button1.Glyph", "-BUTTON1.Caption", "bogus", "+",
+                            "+Text"};
+    const struct {
+        const TStrings* filter;
+        const char* component;
+        TStrings expected;
+    } cases[] = {
+        {&launcher, "lbHeaderTitle", {"Caption", "Text", "Hint", "Lines"}},
+        {&exceptLabel, "Label1", {}},
+        {&exceptLabel, "label1", {}},
+        {&exceptLabel, "Label2", {"Caption"}},
+        {&mixed, "Label2", {"Caption", "Text"}}, // global minus lines win over global plus
+        {&mixed, "Button1", {"Text", "Hint", "Glyph"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FilterProperties(*c.filter, c.component), c.expected) << c.component;
+}
+
+TEST(Localizer, KeysFollowTheOwnerChainBelowTheForm) {
+    const std::string form = "LauncherMenuAppForm";
+    const struct {
+        std::vector<std::string> chain;
+        const char* entry;
+        std::optional<int> item;
+        const char* expected;
+    } cases[] = {
+        {{form, "lbHeaderTitle"}, "Caption", {}, "lbHeaderTitle.Caption"},
+        {{form}, "Caption", {}, "Caption"},
+        {{form, "ExitAction"}, "Caption", {}, "ExitAction.Caption"},
+        {{form, "ButtonsFrame", "Button1"}, "Hint", {}, "ButtonsFrame.Button1.Hint"},
+        {{form, "Grid"}, "Columns.Title.Caption", 3, "Grid.Columns.Title.Caption.3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LocalizeKey(c.chain, c.entry, c.item), c.expected);
+}
+
+TEST_F(Localization, SelectorSwitchesEveryLocalizer) {
+    const std::string folder = DataFile("lang");
+    std::vector<std::string> walks;
+    TNewLocalizer one(folder), two(folder);
+    one.SetLocalizeHandler([&](TNewLocalizer& l) { walks.push_back("one:" + l.ActiveLanguage()); });
+    two.SetLocalizeHandler([&](TNewLocalizer& l) { walks.push_back("two:" + l.ActiveLanguage()); });
+    int notified = 0;
+    two.SetOnLocalize([&](TNewLocalizer&) { ++notified; });
+    EXPECT_EQ(one.ActiveLanguage(), "Default");
+
+    one.SetActiveLanguage("Missing"); // no file: nothing happens
+    one.SetActiveLanguage("Default"); // same language: nothing happens
+    EXPECT_TRUE(walks.empty());
+    {
+        TGlobalLocalizer selector(folder);
+        selector.SetActiveLanguage("Fr");
+        EXPECT_EQ(walks, (std::vector<std::string>{"one:Fr", "two:Fr"}));
+        EXPECT_EQ(notified, 1);
+        TNewLocalizer late(folder);
+        late.Loaded(); // takes the selector's language
+        EXPECT_EQ(late.ActiveLanguage(), "Fr");
+        EXPECT_EQ(late.LanguageFile().ReadText("MessageBox", "Error", ""), "Erreur");
+    }
+    one.SetActiveLanguage("X");
+    EXPECT_EQ(walks.back(), "one:X");
+    EXPECT_EQ(two.ActiveLanguage(), "Fr");
+}
+
 TEST_F(Localization, DumpModeWritesDefaultLngAndKeepsEdits) {
     TempDir dir;
     const std::string folder = dir.Path().string();
