@@ -178,6 +178,12 @@ template <class Sections> auto FindProfileSection(Sections& sections, std::strin
     return static_cast<decltype(&sections.front())>(nullptr);
 }
 
+// A line break in a name or value would add lines of its own to the file.
+void RequireSingleLine(std::string_view section, std::string_view key, std::string_view value) {
+    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value))
+        throw EAppIniError("Line break in an INI name or value");
+}
+
 std::string ConfigHome() {
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
         return xdg;
@@ -356,6 +362,7 @@ std::string TMemIniFile::ReadString(std::string_view section, std::string_view k
 
 void TMemIniFile::WriteString(std::string_view section, std::string_view key,
                               std::string_view value) {
+    RequireSingleLine(section, key, value);
     Section* found = FindSection(section);
     if (found == nullptr)
         found = &AddSection(section);
@@ -443,6 +450,7 @@ std::string TIniFileEx::ReadString(std::string_view section, std::string_view ke
 
 void TIniFileEx::WriteString(std::string_view section, std::string_view key,
                              std::string_view value) {
+    RequireSingleLine(section, key, value);
     TStrings lines = LoadLines();
     const auto sections = ParseProfile(lines);
     std::string line(key);

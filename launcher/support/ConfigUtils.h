@@ -18,7 +18,8 @@ class EAppIniError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Abstract INI store. Reads never fail: a missing section or key gives the default.
+// Abstract INI store. Reads never fail: a missing section or key gives the default. Writers
+// refuse names and values that hold a line break.
 class TCustomIniFile {
   public:
     explicit TCustomIniFile(std::string fileName) : fileName_(std::move(fileName)) {}

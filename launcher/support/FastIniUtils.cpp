@@ -226,6 +226,8 @@ std::string TFastIniFile::ReadString(std::string_view section, std::string_view 
 
 void TFastIniFile::WriteString(std::string_view section, std::string_view key,
                                std::string_view value) {
+    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value))
+        return; // it would add lines of its own to the file
     std::string line(key);
     line += '=';
     line += value;

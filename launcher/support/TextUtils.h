@@ -17,6 +17,11 @@ bool IsValidUtf8(std::string_view text);
 // Splits at CR, LF or CR LF; a final line break does not open an empty line.
 std::vector<std::string> SplitLines(std::string_view text);
 
+// True when the text holds CR or LF.
+inline bool HasLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
 // Removes characters with codes 0 to 32 at both ends (blanks and control characters).
 std::string_view TrimBlanks(std::string_view text);
 

@@ -258,6 +258,23 @@ TEST(AppIni, ProfileModeUsesTheFirstOccurrenceAndWritesInPlace) {
                               "Baud=19200\r\n\r\n[port]\r\nBaud=1\r\n[New]\r\nk=v\r\n");
 }
 
+TEST(AppIni, WritesWithLineBreaksAreRefused) {
+    TempDir dir;
+    const std::string path = dir.File("settings.ini");
+    for (const bool inMemory : {false, true}) {
+        WriteFile(path, "[S]\r\nk=1\r\n");
+        TAppIni ini;
+        ini.SetFileName(path);
+        ini.SetInMemory(inMemory);
+        EXPECT_FALSE(ini.WriteString("S", "k", "2\r\n[Injected]\r\nx=1"));
+        EXPECT_FALSE(ini.WriteString("S\n", "k", "2"));
+        EXPECT_FALSE(ini.WriteString("S", "k\r", "2"));
+        EXPECT_EQ(ini.ReadString("S", "k", ""), "1");
+        ini.Close();
+        EXPECT_EQ(ReadFile(path).find("Injected"), std::string::npos);
+    }
+}
+
 TEST(AppIni, RegistryModeKeepsKeysUnderTheConfigurationFolder) {
     TempDir dir;
     const char* old = std::getenv("XDG_CONFIG_HOME");

@@ -103,6 +103,13 @@ TEST(FastIniFile, MissingOrUnwritableFilesAreSilent) {
     underFile.WriteString("a", "b", "c");
     EXPECT_FALSE(underFile.Save());
 
+    TFastIniFile injected(dir.File("injected.lng"));
+    injected.WriteString("a", "b", "c\r\n[x]\r\ny=1");
+    injected.WriteString("a\n[x]", "b", "c");
+    TStrings sections;
+    injected.ReadSections(sections);
+    EXPECT_TRUE(sections.empty()); // writes that hold line breaks are dropped
+
     TFastIniFile noName("");
     noName.WriteString("a", "b", "c");
     EXPECT_FALSE(noName.Save());
