@@ -2,6 +2,7 @@
 
 #include "support/TextUtils.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>

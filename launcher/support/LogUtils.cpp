@@ -1,6 +1,8 @@
 #include "support/LogUtils.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstdlib>
 #include <cxxabi.h>
 #include <fcntl.h>
 #include <sys/stat.h>
