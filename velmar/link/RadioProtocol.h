@@ -3,6 +3,7 @@
 #include "AutoResetEvent.h"
 #include "CommFrame.h"
 #include "CommPort.h"
+#include "ConversationGate.h"
 #include "data/RadioImage.h"
 
 #include <atomic>
@@ -39,8 +40,8 @@ class CRadioProtocol {
     void OnPacketReceived(std::unique_ptr<CommFrame> frame);
 
     bool IsConnected() const { return connected_.load(); }
-    // Held by every thread for as long as it converses with the radio.
-    std::mutex& ConversationLock() { return conversation_; }
+    // Every worker passes it for as long as it converses with the radio.
+    CConversationGate& Conversation() { return conversation_; }
     // Replies dropped because they did not fit, named no pending block, or reached past the image.
     std::size_t DroppedReplies() const { return dropped_.load(); }
     CCommPort& Port() { return port_; }
@@ -68,7 +69,7 @@ class CRadioProtocol {
     std::atomic<std::size_t> dropped_{0};
     CAutoResetEvent ackEvent_;
     CAutoResetEvent dataEvent_;
-    std::mutex conversation_;
+    CConversationGate conversation_;
 };
 
 } // namespace velmar

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace velmar {
@@ -118,23 +119,34 @@ void CTransferControl::ReapCheck() {
     checkRunning_ = false;
 }
 
-void CTransferControl::StartTransfer(Job job) {
+bool CTransferControl::StartTransfer(Job job) {
     // The previous transfer has posted its result and is about to end.
     ReapTransfer();
     const std::int64_t id = ++transferId_;
     transferRunning_ = true;
     ++transfersStarted_;
-    transfer_ = std::thread([this, id, job] {
-        {
-            std::lock_guard talk(protocol_.ConversationLock());
-            if (job == Job::Read) {
-                ReadTransfer();
-            } else if (WriteTransfer()) {
-                ResetFollowUp();
+    const std::uint64_t ticket = protocol_.Conversation().TakeTicket();
+    try {
+        transfer_ = std::thread([this, id, job, ticket] {
+            {
+                CConversationGate::Turn talk(protocol_.Conversation(), ticket);
+                if (job == Job::Read) {
+                    ReadTransfer();
+                } else if (WriteTransfer()) {
+                    ResetFollowUp();
+                }
             }
-        }
-        PostEnded(id);
-    });
+            PostEnded(id);
+        });
+    } catch (const std::system_error&) {
+        protocol_.Conversation().Abandon(ticket);
+        transferRunning_ = false;
+        writeRetry_ = false;
+        host_.ShowNotify("System error.");
+        RestartTimerIfStopped();
+        return false;
+    }
+    return true;
 }
 
 void CTransferControl::ReadCommand() {
@@ -147,8 +159,9 @@ void CTransferControl::ReadCommand() {
         return;
     }
     host_.StopProbeTimer();
-    StartTransfer(Job::Read);
-    host_.ShowProgress();
+    if (StartTransfer(Job::Read)) {
+        host_.ShowProgress();
+    }
 }
 
 void CTransferControl::WriteCommand() {
@@ -160,8 +173,9 @@ void CTransferControl::WriteCommand() {
         if (host_.ValidateAll()) {
             if (protocol_.Port().IsOpen()) {
                 writeRetry_ = true;
-                StartTransfer(Job::Write);
-                host_.ShowProgress();
+                if (StartTransfer(Job::Write)) {
+                    host_.ShowProgress();
+                }
             } else {
                 host_.ShowDisconnected(kDisconnectedText);
             }
@@ -187,8 +201,9 @@ void CTransferControl::OnTransferResult(std::int64_t code) {
         host_.StopProbeTimer();
         if (host_.ValidateAll()) {
             if (protocol_.Port().IsOpen()) {
-                StartTransfer(Job::Write);
-                host_.ShowProgress();
+                if (StartTransfer(Job::Write)) {
+                    host_.ShowProgress();
+                }
             } else {
                 host_.ShowDisconnected(kDisconnectedText);
             }
@@ -221,13 +236,19 @@ void CTransferControl::RunProbe() {
     std::this_thread::sleep_for(protocol_.Timing().settlePause);
     ReapCheck();
     checkRunning_ = true;
-    check_ = std::thread([this] {
-        {
-            std::lock_guard talk(protocol_.ConversationLock());
-            ConnectionCheck();
-        }
-        PostEnded(kCheckThread);
-    });
+    const std::uint64_t ticket = protocol_.Conversation().TakeTicket();
+    try {
+        check_ = std::thread([this, ticket] {
+            {
+                CConversationGate::Turn talk(protocol_.Conversation(), ticket);
+                ConnectionCheck();
+            }
+            PostEnded(kCheckThread);
+        });
+    } catch (const std::system_error&) {
+        protocol_.Conversation().Abandon(ticket);
+        checkRunning_ = false; // the next tick tries again
+    }
 }
 
 void CTransferControl::ConnectionCheck() {

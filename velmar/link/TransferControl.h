@@ -59,8 +59,8 @@ class ITransferHost {
 
 // The read and write commands, their transfer threads, the automatic repeat of a failed write
 // and the connection probe. Lives on the window thread; the window routes every message of
-// the link to HandleMessage. Only one worker converses with the radio at a time: each holds
-// the protocol's conversation lock for its whole run.
+// the link to HandleMessage. Only one worker converses with the radio at a time, in the order
+// they were started: each passes the protocol's conversation gate for its whole run.
 class CTransferControl {
   public:
     CTransferControl(CRadioProtocol& protocol, IWindowThread& window, IProgress& progress,
@@ -89,7 +89,7 @@ class CTransferControl {
 
   private:
     enum class Job { Read, Write };
-    void StartTransfer(Job job);
+    bool StartTransfer(Job job);
     void ReapTransfer();
     void ReapCheck();
     void RestartTimerIfStopped();
