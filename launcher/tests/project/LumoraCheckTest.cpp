@@ -14,7 +14,7 @@ namespace {
 using test::ReadWholeFile;
 using test::TempDisc;
 
-const std::string kDiscs = LUMORA_PROJECT_DATA_DIR;
+const std::string kDiscs = LUMORA_TEST_DATA_DIR "/project";
 const std::string kGolden = kDiscs + "/golden";
 
 struct RunResult {

@@ -9,7 +9,7 @@
 
 namespace lumora::test {
 
-inline const std::string kDataDir = SUPPORT_DATA_DIR;
+inline const std::string kDataDir = LUMORA_TEST_DATA_DIR "/support";
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
