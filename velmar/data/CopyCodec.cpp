@@ -84,7 +84,8 @@ EncodedFrequency EncodeFrequency(std::int64_t units) {
     return result;
 }
 
-void EncodeRow(const EditorContents& contents, std::size_t channel, std::optional<ToneSet> codes,
+// codes is null when no tone set is selected.
+void EncodeRow(const EditorContents& contents, std::size_t channel, const ToneSet* codes,
                std::size_t record, RadioImage& image) {
     const auto cell = [&](Column column) { return TrimWhiteSpace(contents.Cell(channel, column)); };
     const ParsedFrequency rx = ParseFrequency(cell(Column::RxFreq));
@@ -187,8 +188,7 @@ void EncodeCopy(const EditorContents& contents, Copy copy, RadioImage& image) {
     const ToneSet toneSet = toneIndex == 1 ? ToneSet::Tones50 : ToneSet::Tones38;
     image[s + sb::kToneSet] = static_cast<std::uint8_t>(toneSet);
 
-    const std::optional<ToneSet> codes =
-        toneIndex ? std::optional<ToneSet>(toneSet) : std::optional<ToneSet>();
+    const ToneSet* codes = toneIndex ? &toneSet : nullptr;
     for (std::size_t channel = 1; channel <= kRowCount; ++channel) {
         EncodeRow(contents, channel, codes, ChannelRecordStart(copy, channel), image);
     }
