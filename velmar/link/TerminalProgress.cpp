@@ -32,8 +32,8 @@ void CTerminalProgress::Close() {
 }
 
 void CTerminalProgress::Draw() {
-    if (!enabled_) {
-        return;
+    if (!enabled_ || title_.empty()) {
+        return; // a transfer sets its position before its title
     }
     constexpr int kWidth = 40;
     const int filled = percent_ * kWidth / 100;

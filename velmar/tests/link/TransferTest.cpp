@@ -149,6 +149,14 @@ std::vector<FaultCase> FaultCases() {
          {2},
          {"Handshaking failed"}},
         {"PacedRead", With([](SimFaults& f) { f.baud = 38400; }), false, {}, {}},
+        {"PacedNoisySplitWrite",
+         With([](SimFaults& f) {
+             f.baud = 38400;
+             f.noise = f.splitReplies = true;
+         }),
+         true,
+         {},
+         {}},
         {"HangUpRead",
          With([](SimFaults& f) { f.hangUpAfterBlocks = 5; }),
          false,
