@@ -250,5 +250,22 @@ TEST_F(CliTransfer, UsageAndFileErrors) {
     }
 }
 
+TEST_F(CliTransfer, SimulatorRefusesBadOptions) {
+    const std::vector<std::string> cases[] = {
+        {"--baud", "fast"},
+        {"--delay", "-1"},
+        {"--stop-after"},
+        {"--bogus"},
+        {"--image", (dir_ / "missing.bin").string()},
+    };
+    for (const auto& options : cases) {
+        std::vector<std::string> argv{VELMAR_SIM_PATH};
+        argv.insert(argv.end(), options.begin(), options.end());
+        const Outcome result = RunProgram(argv, dir_);
+        EXPECT_EQ(result.exitCode, 2) << options.front();
+        EXPECT_TRUE(result.out.empty()) << options.front(); // no terminal was offered
+    }
+}
+
 } // namespace
 } // namespace velmar
