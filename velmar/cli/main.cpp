@@ -34,6 +34,8 @@ Accounts (PermissLevel.dll; passwords from the terminal or one per line on stdin
   users edit NAME --level LEVEL   new level and password
   users passwd NAME               change a password (old, new, confirm)
   users delete NAME
+  users first-admin               create the first Admin account when there is none
+                                  (random password, printed once)
   login NAME                      print the level digit on success
 
 Options:
