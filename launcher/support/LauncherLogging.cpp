@@ -58,16 +58,9 @@ void LogFmt(const char* format, ...) {
         return;
     std::va_list args;
     va_start(args, format);
-    std::va_list copy;
-    va_copy(copy, args);
-    const int needed = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (needed >= 0) {
-        std::string text(static_cast<std::size_t>(needed), '\0');
-        std::vsnprintf(text.data(), text.size() + 1, format, args);
-        LauncherLog().WriteLine(text);
-    }
+    const std::string text = FormatTextV(format, args);
     va_end(args);
+    LauncherLog().WriteLine(text);
 }
 
 void LogException(const std::exception& error) {

@@ -144,20 +144,24 @@ void TLogFile::WriteLine(std::string_view text) {
     WriteRaw(CutUtf8(text, kMaxLineBytes));
 }
 
-void TLogFile::WriteFmt(const char* format, ...) {
-    std::va_list args;
-    va_start(args, format);
+std::string FormatTextV(const char* format, std::va_list args) {
     std::va_list copy;
     va_copy(copy, args);
     const int needed = std::vsnprintf(nullptr, 0, format, copy);
     va_end(copy);
-    if (needed >= 0) {
-        std::string text(std::min<std::size_t>(static_cast<std::size_t>(needed), kMaxLineBytes),
-                         '\0');
-        std::vsnprintf(text.data(), text.size() + 1, format, args);
-        WriteRaw(text);
-    }
+    if (needed < 0)
+        return {};
+    std::string text(static_cast<std::size_t>(needed), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, args);
+    return text;
+}
+
+void TLogFile::WriteFmt(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    const std::string text = FormatTextV(format, args);
     va_end(args);
+    WriteLine(text);
 }
 
 void TLogFile::LogException(const std::exception& error) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdarg>
 #include <cstdio>
 #include <ctime>
 #include <exception>
@@ -8,6 +9,9 @@
 #include <string_view>
 
 namespace lumora {
+
+// printf-style formatting into a string of any length.
+std::string FormatTextV(const char* format, std::va_list args);
 
 // Plain-text trace file. The file is opened (appending, or created) and closed around every
 // line, so each line reaches the disk at once; every failure is swallowed and never raised.
