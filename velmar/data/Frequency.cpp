@@ -21,6 +21,12 @@ ParsedFrequency ParseFrequency(std::string_view text) {
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0) {
         ++i;
     }
+    // A sign counts as a number parser takes it: "-5" is a nonzero value, not an empty cell.
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
     ParsedFrequency result;
     std::int64_t whole = 0;
     for (; i < text.size() && IsDigit(text[i]); ++i) {
@@ -43,6 +49,9 @@ ParsedFrequency ParseFrequency(std::string_view text) {
     }
     result.units =
         whole >= kSaturated / kUnitsPerMHz ? kSaturated : whole * kUnitsPerMHz + fraction;
+    if (negative) {
+        result.units = -result.units;
+    }
     return result;
 }
 

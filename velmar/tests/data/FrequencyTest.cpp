@@ -28,7 +28,10 @@ TEST(Frequency, ParsesDecimalTextExactly) {
         {"470.0000000", 47000000, false},
         {"462,5625", 46200000, false},
         {"1.2.3", 120000, false},
-        {"-462.5", 0, false},
+        {"-462.5", -46250000, false},
+        {"+400", 40000000, false},
+        {"- 5", 0, false},
+        {"-0.000001", 0, true},
     };
     for (const auto& c : cases) {
         const ParsedFrequency value = ParseFrequency(c.text);

@@ -138,6 +138,8 @@ TEST(ValidateAll, ChannelCells) {
         {Row("462.5625 ", "\t462.5625"), ""},
         {Row("462.5625", ""), txInvalid},
         {Row("", "462.5625"), rxInvalid},
+        {Row("", "-462.5625"), rxInvalid}, // a signed TX text is not an empty channel
+        {Row(" ", "+0.000001"), rxInvalid},
         {Row("-462.5625", "462.5625"), rxInvalid},
         {Row("462.5625", "462.5625x"), txInvalid},
         {Row("4.625625e2", "462.5625"), rxInvalid},
