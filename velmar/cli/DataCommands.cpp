@@ -1,13 +1,11 @@
 #include "CliCommands.h"
 #include "data/EditorJson.h"
 #include "data/FileCommands.h"
+#include "data/ImageFile.h"
 #include "data/Validation.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <optional>
@@ -37,16 +35,10 @@ int FileFailure(const std::string& message) {
 }
 
 std::optional<std::string> ReadEditorFile(const std::string& path, EditorContents& contents) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return "cannot open '" + path + "': " + std::strerror(errno);
+    std::string text;
+    if (auto failure = ReadFileStart(path, kMaxJsonBytes + 1, text)) {
+        return failure;
     }
-    std::string text(kMaxJsonBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) {
-        return "cannot read '" + path + "'";
-    }
-    text.resize(static_cast<std::size_t>(in.gcount()));
     if (text.size() > kMaxJsonBytes) {
         return "'" + path + "': too large for editor contents";
     }

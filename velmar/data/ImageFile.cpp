@@ -1,5 +1,6 @@
 #include "ImageFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -115,15 +116,28 @@ std::size_t ParseImageText(std::string_view text, RadioImage& image) {
     return stored;
 }
 
-std::optional<std::string> LoadImageFile(const std::string& path, RadioImage& image) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::optional<std::string> ReadFileStart(const std::string& path, std::size_t maxBytes,
+                                         std::string& text) {
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return FileError("cannot open", path, errno);
     }
-    std::string text;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return FileError("cannot read", path, error);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return S_ISDIR(info.st_mode) ? FileError("cannot read", path, EISDIR)
+                                     : "cannot read '" + path + "': not a regular file";
+    }
+    std::string data;
     char buffer[8192];
-    while (text.size() < kMaxFileRead) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    while (data.size() < maxBytes) {
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, maxBytes - data.size()));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -135,9 +149,18 @@ std::optional<std::string> LoadImageFile(const std::string& path, RadioImage& im
         if (n == 0) {
             break;
         }
-        text.append(buffer, static_cast<std::size_t>(n));
+        data.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
+    text = std::move(data);
+    return std::nullopt;
+}
+
+std::optional<std::string> LoadImageFile(const std::string& path, RadioImage& image) {
+    std::string text;
+    if (auto failure = ReadFileStart(path, kMaxFileRead, text)) {
+        return failure;
+    }
     ParseImageText(text, image);
     return std::nullopt;
 }
@@ -150,6 +173,10 @@ std::optional<std::string> SaveImageFile(const std::string& path, const RadioIma
     const bool replacing = ::stat(path.c_str(), &existing) == 0;
     if (replacing && S_ISDIR(existing.st_mode)) {
         return FileError("cannot write", path, EISDIR);
+    }
+    // Renaming over a FIFO or a device (/dev/null, say) would replace it with a plain file.
+    if (replacing && !S_ISREG(existing.st_mode)) {
+        return "cannot write '" + path + "': not a regular file";
     }
     // A new file gets 0666 less the umask (applied by open); a replaced file keeps its mode.
     std::string temp;

@@ -19,6 +19,12 @@ std::string FormatImageText(const RadioImage& image);
 // value keeps its low 8 bits. Returns how many bytes were stored.
 std::size_t ParseImageText(std::string_view text, RadioImage& image);
 
+// Reads at most maxBytes bytes from the start of a regular file; anything else (a folder, a
+// FIFO, a device) is refused without blocking. On failure returns a message naming the file
+// and the reason, and text is unchanged.
+std::optional<std::string> ReadFileStart(const std::string& path, std::size_t maxBytes,
+                                         std::string& text);
+
 // Opens the file read-only and parses it into the image. On failure returns a message naming
 // the file and the reason, and the image is unchanged.
 std::optional<std::string> LoadImageFile(const std::string& path, RadioImage& image);

@@ -70,6 +70,7 @@ TEST(Cli, UsageAndFileErrors) {
     TempDir dir;
     WriteFile(dir.File("bad-key.json"), R"({"settings": {"Squelch Level": "9"}})");
     WriteFile(dir.File("plain"), "x");
+    test::fs::create_directory(dir.File("folder.json"));
     const struct {
         std::vector<std::string> args;
         std::vector<std::string> mentions;
@@ -84,6 +85,7 @@ TEST(Cli, UsageAndFileErrors) {
         {{"validate"}, {"INPUT"}},
         {{"validate", dir.File("plain")}, {dir.File("plain"), ".json"}},
         {{"validate", dir.File("missing.json")}, {dir.File("missing.json"), "No such file"}},
+        {{"validate", dir.File("folder.json")}, {dir.File("folder.json"), "Is a directory"}},
         {{"validate", dir.File("bad-key.json")}, {dir.File("bad-key.json"), "\"Squelch Level\""}},
         {{"save", SamplePath("sample.json")}, {"EDITOR.json OUT.bin"}},
         {{"save", dir.File("bad-key.json"), dir.File("out.bin")}, {"\"Squelch Level\""}},

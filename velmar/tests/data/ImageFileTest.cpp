@@ -138,6 +138,7 @@ TEST(ImageFile, ReadOnlyFileLoads) {
 TEST(ImageFile, LoadFailuresNameTheFileAndLeaveTheImage) {
     TempDir dir;
     WriteFile(dir.File("plain"), "x");
+    ASSERT_EQ(::mkfifo(dir.File("fifo.bin").c_str(), 0600), 0);
     const struct {
         std::string path;
         const char* reason;
@@ -146,6 +147,7 @@ TEST(ImageFile, LoadFailuresNameTheFileAndLeaveTheImage) {
         {dir.Path().string(), "Is a directory"},
         {dir.File("plain") + "/inside.bin", "Not a directory"},
         {"", "No such file or directory"},
+        {dir.File("fifo.bin"), "not a regular file"}, // refused without waiting for a writer
     };
     for (const auto& c : cases) {
         const RadioImage before = Patterned(4);
@@ -171,6 +173,7 @@ TEST(ImageFile, SaveFailuresAreReportedAndLeaveNoTrace) {
     TempDir dir;
     WriteFile(dir.File("plain"), "x");
     test::fs::create_directory(dir.File("folder.bin"));
+    ASSERT_EQ(::mkfifo(dir.File("fifo.bin").c_str(), 0600), 0);
     const struct {
         std::string path;
         const char* reason;
@@ -179,6 +182,7 @@ TEST(ImageFile, SaveFailuresAreReportedAndLeaveNoTrace) {
         {dir.File("folder.bin"), "Is a directory"},
         {dir.File("no/such/folder/out.bin"), "No such file or directory"},
         {"/proc/velmar-image.bin", ""},
+        {dir.File("fifo.bin"), "not a regular file"},
     };
     for (const auto& c : cases) {
         const auto failure = SaveImageFile(c.path, Patterned(1));
@@ -186,7 +190,7 @@ TEST(ImageFile, SaveFailuresAreReportedAndLeaveNoTrace) {
         EXPECT_NE(failure->find("'" + c.path + "'"), std::string::npos) << *failure;
         EXPECT_NE(failure->find(c.reason), std::string::npos) << *failure;
     }
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"folder.bin", "plain"}));
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"fifo.bin", "folder.bin", "plain"}));
 }
 
 TEST(ImageFile, FailedSaveKeepsThePreviousFileWhole) {
