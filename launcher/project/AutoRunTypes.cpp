@@ -46,7 +46,11 @@ const TAutoRunFont& DefaultMenuButtonsFont() {
 std::optional<TFontStyles> ParseFontStyle(std::string_view text) {
     if (text.empty())
         return std::nullopt;
-    std::string_view rest = text.substr(1);
+    // The first character may be a multi-byte one: files written as Windows-1252 arrive as UTF-8.
+    std::size_t first = 1;
+    while (first < text.size() && (static_cast<unsigned char>(text[first]) & 0xC0) == 0x80)
+        ++first;
+    std::string_view rest = text.substr(first);
     TFontStyles styles;
     // "[" alone (or followed by blanks) names no style at all: the empty set.
     if (TrimBlanks(rest).empty())

@@ -381,6 +381,9 @@ TEST_F(ProjectLoad, FontSubKeyValues) {
         {"CustomHeaderFont.Style=fsItalic", [&](TAutoRunFont&) {}},
         {"CustomHeaderFont.Style=xfsItalic",
          [&](TAutoRunFont& f) { f.Style = styles({TFontStyle::fsItalic}); }},
+        {"CustomHeaderFont.Style=\xAB"
+         "fsItalic",
+         [&](TAutoRunFont& f) { f.Style = styles({TFontStyle::fsItalic}); }},
         {"CustomHeaderFont.Name=", [](TAutoRunFont& f) { f.Name = ""; }},
         {"CustomHeaderFont.Color=$FF000012",
          [](TAutoRunFont& f) { f.Color = static_cast<TColor>(0xFF000012u); }},
