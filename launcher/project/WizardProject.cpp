@@ -20,9 +20,8 @@ std::int32_t MembersToRead(std::int32_t count) {
 } // namespace
 
 void TAutoRunItem::SetAction(const TAutoRunAction* action) {
-    action_.reset();
-    if (action)
-        AdoptAction(action->Clone());
+    // Copy before the old action goes: action may be the one this item holds.
+    AdoptAction(action ? action->Clone() : nullptr);
 }
 
 void TAutoRunItem::AdoptAction(std::unique_ptr<TAutoRunAction> action) {

@@ -133,6 +133,10 @@ TEST(AutoRunItem, StoresACopyAndOwnsIt) {
     EXPECT_TRUE(item.Action()->IsSameAs(*url));
     EXPECT_EQ(item.Action()->Owner(), &item);
     EXPECT_EQ(item.Action()->BaseFolder(), "/disc");
+    item.SetAction(item.Action()); // its own action: replaced by an equal copy
+    ASSERT_NE(item.Action(), nullptr);
+    EXPECT_TRUE(item.Action()->IsSameAs(*url));
+    EXPECT_EQ(item.Action()->Owner(), &item);
     item.SetAction(nullptr);
     EXPECT_EQ(item.Action(), nullptr);
 }
