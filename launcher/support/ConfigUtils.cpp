@@ -431,12 +431,23 @@ TStrings TIniFileEx::LoadLines() const {
     return LoadIniLines(FileName());
 }
 
+TStrings TIniFileEx::LoadLinesForUpdate() const {
+    if (const auto bytes = ReadFileBytes(FileName(), kMaxIniFileBytes))
+        return SplitLines(DecodeFileText(*bytes));
+    // Rewriting a file that is there but could not be read would lose its contents.
+    std::error_code error;
+    if (std::filesystem::exists(FileName(), error) || error)
+        throw std::runtime_error("Unable to read " + FileName());
+    return {};
+}
+
 void TIniFileEx::SaveLines(const TStrings& lines) {
     if (createFolder_) {
         std::error_code error;
         std::filesystem::create_directories(std::filesystem::path(FileName()).parent_path(), error);
     }
-    WriteFileAtomic(FileName(), JoinLines(lines));
+    if (!WriteFileAtomic(FileName(), JoinLines(lines)))
+        throw std::runtime_error("Unable to write to " + FileName());
 }
 
 std::string TIniFileEx::ReadString(std::string_view section, std::string_view key,
@@ -452,7 +463,7 @@ std::string TIniFileEx::ReadString(std::string_view section, std::string_view ke
 void TIniFileEx::WriteString(std::string_view section, std::string_view key,
                              std::string_view value) {
     RequireSingleLine(section, key, value);
-    TStrings lines = LoadLines();
+    TStrings lines = LoadLinesForUpdate();
     const auto sections = ParseProfile(lines);
     std::string line(key);
     line += '=';
@@ -513,7 +524,7 @@ void TIniFileEx::ReadSectionValues(std::string_view section, TStrings& list) con
 }
 
 void TIniFileEx::EraseSection(std::string_view section) {
-    TStrings lines = LoadLines();
+    TStrings lines = LoadLinesForUpdate();
     const auto sections = ParseProfile(lines);
     const auto* found = FindProfileSection(sections, section);
     if (found == nullptr)
@@ -524,7 +535,7 @@ void TIniFileEx::EraseSection(std::string_view section) {
 }
 
 void TIniFileEx::DeleteKey(std::string_view section, std::string_view key) {
-    TStrings lines = LoadLines();
+    TStrings lines = LoadLinesForUpdate();
     const auto sections = ParseProfile(lines);
     const auto* found = FindProfileSection(sections, section);
     if (found == nullptr)

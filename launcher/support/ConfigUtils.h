@@ -97,7 +97,7 @@ class TMemIniFile : public TCustomIniFile {
 
 // File read and written with the private-profile rules: the first matching section and key
 // count, a value enclosed in matching quotes loses them, and every write updates the file at
-// once. The file is reread on every read.
+// once (a failed write raises). The file is reread on every read.
 class TIniFileEx : public TCustomIniFile {
   public:
     // createFolder: a write creates the file's folder when it is missing.
@@ -117,7 +117,8 @@ class TIniFileEx : public TCustomIniFile {
 
   private:
     TStrings LoadLines() const;
-    void SaveLines(const TStrings& lines);
+    TStrings LoadLinesForUpdate() const;   // raises when the file is there but unreadable
+    void SaveLines(const TStrings& lines); // raises when the file cannot be written
 
     bool createFolder_;
 };

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -273,6 +274,38 @@ TEST(AppIni, WritesWithLineBreaksAreRefused) {
         ini.Close();
         EXPECT_EQ(ReadFile(path).find("Injected"), std::string::npos);
     }
+}
+
+TEST(AppIni, ProfileModeWritesThatFailReturnFalseAndKeepTheFile) {
+    TempDir dir;
+    WriteFile(dir.File("plain"), "x");
+    const std::string fifo = dir.File("pipe.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = dir.File("large.ini"); // over the size an INI file may have
+    WriteFile(large, "[S]\r\nk=1\r\n");
+    std::filesystem::resize_file(large, (64u << 20) + 1);
+    const struct {
+        std::string name;
+        bool exists; // there but unreadable: deletes are refused as well
+    } cases[] = {
+        {dir.Path().string(), true},
+        {dir.File("plain/sub.ini"), false},
+        {fifo, true},
+        {large, true},
+    };
+    for (const auto& c : cases) {
+        TAppIni ini;
+        ini.SetFileName(c.name);
+        EXPECT_FALSE(ini.WriteString("S", "k", "2")) << c.name;
+        if (!c.exists)
+            continue;
+        TIniFileEx file(c.name);
+        EXPECT_THROW(file.DeleteKey("S", "k"), std::runtime_error) << c.name;
+        EXPECT_THROW(file.EraseSection("S"), std::runtime_error) << c.name;
+    }
+    EXPECT_EQ(ReadFile(dir.File("plain")), "x");
+    EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+    EXPECT_EQ(std::filesystem::file_size(large), (64u << 20) + 1);
 }
 
 TEST(AppIni, RegistryModeKeepsKeysUnderTheConfigurationFolder) {
