@@ -126,7 +126,8 @@ bool TLogFile::WriteRaw(std::string_view text) {
         return false; // the file could not be opened
     std::fwrite(text.data(), 1, text.size(), file_);
     std::fwrite("\r\n", 1, 2, file_);
-    const bool ok = std::ferror(file_) == 0;
+    // Flushed here so that a full disk shows as a failed write, not only at the final close.
+    const bool ok = std::fflush(file_) == 0 && std::ferror(file_) == 0;
     std::clearerr(file_);
     Close();
     return ok;

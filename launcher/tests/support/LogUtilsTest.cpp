@@ -70,8 +70,12 @@ TEST(LogFile, FormatsDateAndTime) {
 TEST(LogFile, UnwritableNamesLoseLinesSilentlyAndLaterWritesTryAgain) {
     TempDir dir;
     WriteFile(dir.File("plain"), "x");
-    const std::string bad[] = {dir.Path().string(), dir.File("plain/run.log"),
-                               dir.File("missing/run.log"), "/proc/version/run.log", ""};
+    const std::string bad[] = {dir.Path().string(),
+                               dir.File("plain/run.log"),
+                               dir.File("missing/run.log"),
+                               "/proc/version/run.log",
+                               "/dev/full",
+                               ""};
     for (const auto& name : bad) {
         TLogFile log(name);
         Prepare(log, At(2026, 3, 4, 5, 6, 7));
