@@ -39,7 +39,9 @@ CIni::ReadResult CIni::ReadFile(std::string& contents) const {
         lastError_ = "no settings file named";
         return ReadResult::Failed;
     }
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO in the file's place is refused instead of waiting for a
+    // writer; it makes no difference to a regular file.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) {
             return ReadResult::Missing;

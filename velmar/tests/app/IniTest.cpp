@@ -6,6 +6,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmar {
@@ -69,6 +70,10 @@ TEST(IniRead, MissingOrUnreadableFileGivesDefault) {
     TempDir dir;
     EXPECT_EQ(CIni((dir / "SerialPort.dll").string()).GetString("SerialPort", "ComPort"), "");
     EXPECT_EQ(CIni(dir.Path().string()).GetString("S", "k", "d"), "d");
+    ASSERT_EQ(::mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
+    EXPECT_EQ(CIni((dir / "fifo.ini").string()).GetString("S", "k", "d"), "d")
+        << "no writer awaited";
+    EXPECT_FALSE(CIni((dir / "fifo.ini").string()).WriteString("S", "k", "v"));
     EXPECT_EQ(CIni().GetString("S", "k", "d"), "d");
     EXPECT_TRUE(CIni((dir / "none").string()).GetKeyNames("S").empty());
 }
