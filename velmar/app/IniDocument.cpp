@@ -1,5 +1,6 @@
 #include "app/IniDocument.h"
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <cstdint>
@@ -331,20 +332,16 @@ bool CIniDocument::Delete(std::string_view section, std::string_view key) {
     if (!range) {
         return false;
     }
-    bool removed = false;
-    size_t end = range->end;
     // Every line of the key goes: a second line of the same name must not take over the
     // deleted key's place.
-    for (size_t i = range->header + 1; i < end;) {
-        const ParsedLine line = ParseLine(lines_[i]);
-        if (line.kind == LineKind::Key && IniNamesEqual(line.name, key)) {
-            lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
-            --end;
-            removed = true;
-        } else {
-            ++i;
-        }
-    }
+    const auto first = lines_.begin() + static_cast<std::ptrdiff_t>(range->header + 1);
+    const auto last = lines_.begin() + static_cast<std::ptrdiff_t>(range->end);
+    const auto kept = std::remove_if(first, last, [&](const std::string& text) {
+        const ParsedLine line = ParseLine(text);
+        return line.kind == LineKind::Key && IniNamesEqual(line.name, key);
+    });
+    const bool removed = kept != last;
+    lines_.erase(kept, last);
     return removed;
 }
 
