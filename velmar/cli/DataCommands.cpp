@@ -34,6 +34,16 @@ int FileFailure(const std::string& message) {
     return kExitUsage;
 }
 
+// Output that could not be written (a full disk) is a failure, not a success.
+int Flushed(int exitCode) {
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << "velmar-cli: cannot write to standard output\n";
+        return kExitUsage;
+    }
+    return exitCode;
+}
+
 std::optional<std::string> ReadEditorFile(const std::string& path, EditorContents& contents) {
     std::string text;
     if (auto failure = ReadFileStart(path, kMaxJsonBytes + 1, text)) {
@@ -120,7 +130,7 @@ int RunShow(const Args& args) {
     } else {
         PrintTable(contents, std::cout);
     }
-    return kExitOk;
+    return Flushed(kExitOk);
 }
 
 int RunValidate(const Args& args) {
@@ -142,13 +152,13 @@ int RunValidate(const Args& args) {
     }
     if (const auto message = ValidateAll(contents)) {
         std::cout << *message << '\n';
-        return kExitFailed;
+        return Flushed(kExitFailed);
     }
     // The notices never make the check fail; they are shown for the dealer to judge.
     for (const std::string& notice : AdvisoryNotices(contents)) {
         std::cout << "notice: " << notice << '\n';
     }
-    return kExitOk;
+    return Flushed(kExitOk);
 }
 
 int RunSave(const Args& args) {

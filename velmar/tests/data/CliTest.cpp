@@ -177,6 +177,21 @@ TEST(Cli, FailedSaveWritesNothingAndKeepsTheOldFile) {
     EXPECT_EQ(ReadFile(tooLong), old);
 }
 
+// Output lost to a full disk is reported, never passed off as success.
+TEST(Cli, OutputThatCannotBeWrittenFails) {
+    TempDir dir;
+    const std::vector<std::string> commands[] = {
+        {kCli, "show", SamplePath("sample.bin")},
+        {kCli, "show", "--json", SamplePath("sample.bin")},
+        {kCli, "validate", SamplePath("sample.json")},
+    };
+    for (const auto& args : commands) {
+        const auto result = RunProgram(args, dir, "/dev/full");
+        EXPECT_EQ(result.exitCode, 2) << args[1];
+        EXPECT_NE(result.err.find("standard output"), std::string::npos) << result.err;
+    }
+}
+
 TEST(Cli, ReadOnlyImageFileIsShown) {
     TempDir dir;
     const std::string path = dir.File("readonly.bin");

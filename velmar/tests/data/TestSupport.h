@@ -66,9 +66,11 @@ struct RunResult {
     std::string err;
 };
 
-// Runs a program with the arguments, its output captured through files in scratch.
-inline RunResult RunProgram(const std::vector<std::string>& args, const TempDir& scratch) {
-    const std::string outPath = scratch.File(".stdout");
+// Runs a program with the arguments, its output captured through files in scratch; stdout
+// goes to stdoutPath instead when one is given (result.out is then empty).
+inline RunResult RunProgram(const std::vector<std::string>& args, const TempDir& scratch,
+                            const std::string& stdoutPath = {}) {
+    const std::string outPath = stdoutPath.empty() ? scratch.File(".stdout") : stdoutPath;
     const std::string errPath = scratch.File(".stderr");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -92,9 +94,11 @@ inline RunResult RunProgram(const std::vector<std::string>& args, const TempDir&
     int status = 0;
     ::waitpid(pid, &status, 0);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadFile(outPath);
+    if (stdoutPath.empty()) {
+        result.out = ReadFile(outPath);
+        fs::remove(outPath);
+    }
     result.err = ReadFile(errPath);
-    fs::remove(outPath);
     fs::remove(errPath);
     return result;
 }
