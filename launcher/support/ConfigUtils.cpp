@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace lumora {
 
@@ -25,13 +26,21 @@ std::string JoinLines(const TStrings& lines) {
     return text;
 }
 
-TStrings LoadIniLines(const std::string& fileName) {
+// The file's lines, none when it is missing; nullopt when it is there but cannot be read, so
+// that a writer does not replace it.
+std::optional<TStrings> TryLoadIniLines(const std::string& fileName) {
     if (fileName.empty())
-        return {};
-    const auto bytes = ReadFileBytes(fileName, kMaxIniFileBytes);
-    if (!bytes)
-        return {};
-    return SplitLines(DecodeFileText(*bytes));
+        return TStrings{};
+    if (const auto bytes = ReadFileBytes(fileName, kMaxIniFileBytes))
+        return SplitLines(DecodeFileText(*bytes));
+    std::error_code error;
+    if (std::filesystem::exists(fileName, error) || error)
+        return std::nullopt;
+    return TStrings{};
+}
+
+TStrings LoadIniLines(const std::string& fileName) {
+    return TryLoadIniLines(fileName).value_or(TStrings{});
 }
 
 bool ParseHex(std::string_view digits, std::uint32_t& value) {
@@ -269,7 +278,10 @@ std::int32_t StrToIntDef(std::string_view text, std::int32_t defaultValue) {
 // --- TMemIniFile -----------------------------------------------------------------------------
 
 TMemIniFile::TMemIniFile(std::string fileName) : TCustomIniFile(std::move(fileName)) {
-    SetStrings(LoadIniLines(FileName()));
+    const auto lines = TryLoadIniLines(FileName());
+    unreadable_ = !lines;
+    if (lines)
+        SetStrings(*lines);
 }
 
 void TMemIniFile::SetText(std::string_view bytes) {
@@ -416,8 +428,10 @@ void TMemIniFile::DeleteKey(std::string_view section, std::string_view key) {
 }
 
 void TMemIniFile::UpdateFile() {
-    if (!FileName().empty())
-        WriteFileAtomic(FileName(), JoinLines(GetStrings()));
+    if (FileName().empty())
+        return;
+    if (unreadable_ || !WriteFileAtomic(FileName(), JoinLines(GetStrings())))
+        throw std::runtime_error("Unable to write to " + FileName());
 }
 
 bool TMemIniFile::ValueExists(std::string_view section, std::string_view key) const {
@@ -432,13 +446,10 @@ TStrings TIniFileEx::LoadLines() const {
 }
 
 TStrings TIniFileEx::LoadLinesForUpdate() const {
-    if (const auto bytes = ReadFileBytes(FileName(), kMaxIniFileBytes))
-        return SplitLines(DecodeFileText(*bytes));
-    // Rewriting a file that is there but could not be read would lose its contents.
-    std::error_code error;
-    if (std::filesystem::exists(FileName(), error) || error)
+    auto lines = TryLoadIniLines(FileName());
+    if (!lines)
         throw std::runtime_error("Unable to read " + FileName());
-    return {};
+    return std::move(*lines);
 }
 
 void TIniFileEx::SaveLines(const TStrings& lines) {

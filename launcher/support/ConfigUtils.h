@@ -76,6 +76,7 @@ class TMemIniFile : public TCustomIniFile {
     void ReadSectionValues(std::string_view section, TStrings& list) const override;
     void EraseSection(std::string_view section) override;
     void DeleteKey(std::string_view section, std::string_view key) override;
+    // Replaces the file; raises when that fails or when the file was there but unreadable.
     void UpdateFile() override;
     bool ValueExists(std::string_view section, std::string_view key) const override;
 
@@ -93,6 +94,7 @@ class TMemIniFile : public TCustomIniFile {
 
     std::vector<Section> sections_;
     std::unordered_map<std::string, std::size_t> sectionIndex_; // folded name -> last section
+    bool unreadable_ = false; // the file is there but could not be read: UpdateFile refuses
 };
 
 // File read and written with the private-profile rules: the first matching section and key

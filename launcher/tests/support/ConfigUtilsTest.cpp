@@ -276,7 +276,7 @@ TEST(AppIni, WritesWithLineBreaksAreRefused) {
     }
 }
 
-TEST(AppIni, ProfileModeWritesThatFailReturnFalseAndKeepTheFile) {
+TEST(AppIni, WritesThatFailReturnFalseAndKeepTheFile) {
     TempDir dir;
     WriteFile(dir.File("plain"), "x");
     const std::string fifo = dir.File("pipe.ini");
@@ -297,6 +297,12 @@ TEST(AppIni, ProfileModeWritesThatFailReturnFalseAndKeepTheFile) {
         TAppIni ini;
         ini.SetFileName(c.name);
         EXPECT_FALSE(ini.WriteString("S", "k", "2")) << c.name;
+        TAppIni inMemory; // accepted in memory, but closing must not replace the file
+        inMemory.SetFileName(c.name);
+        inMemory.SetInMemory(true);
+        EXPECT_TRUE(inMemory.WriteString("S", "k", "2"));
+        inMemory.Close();
+        EXPECT_THROW(TMemIniFile(c.name).UpdateFile(), std::runtime_error) << c.name;
         if (!c.exists)
             continue;
         TIniFileEx file(c.name);
