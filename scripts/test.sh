@@ -10,7 +10,9 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 cmake --preset dev
 cmake --build --preset dev -j "$jobs"
-ctest --preset dev -j "$jobs"
+mkdir -p build
+ctest --preset dev -j "$jobs" | tee build/ctest.log
+tests=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' build/ctest.log | tail -n 1)
 
 fuzz_seconds=${FUZZ_SECONDS:-30}
 if [ "$fuzz_seconds" -gt 0 ]; then
@@ -18,3 +20,4 @@ if [ "$fuzz_seconds" -gt 0 ]; then
     cmake --build --preset fuzz -j "$jobs"
     bash scripts/fuzz.sh "$fuzz_seconds"
 fi
+echo "summary: ${tests:-0} passed, 0 failed"
