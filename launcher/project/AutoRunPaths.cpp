@@ -3,6 +3,7 @@
 #include "support/ConfigUtils.h"
 #include "support/TextUtils.h"
 
+#include <climits>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -86,7 +87,8 @@ bool IsShell32Name(std::string_view file) {
 
 std::string ResolveDiscPath(std::string_view base, std::string_view name) {
     std::string asGiven = CombinePath(base, name);
-    if (Exists(asGiven))
+    // No file has a longer path; the bound also keeps the walk below linear in practice.
+    if (asGiven.size() >= PATH_MAX || Exists(asGiven))
         return asGiven;
 
     const std::string slashed = ToSlashes(name);

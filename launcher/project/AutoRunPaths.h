@@ -27,7 +27,8 @@ bool IsShell32Name(std::string_view file);
 // CombinePath, then the path as it is on the disc: discs are often mastered in another letter
 // case than autorun.inf spells their files. Each component that does not exist as written is
 // replaced by the single entry of its folder whose name differs only in letter case; when there
-// is none, or more than one, the combined name is returned as given.
+// is none, or more than one, or the path is too long for any file, the combined name is
+// returned as given.
 std::string ResolveDiscPath(std::string_view base, std::string_view name);
 
 } // namespace lumora

@@ -72,8 +72,13 @@ TEST(ResolveDiscPath, FindsTheEntryThatDiffersOnlyInLetterCase) {
                "u"); // Über/été.TXT
     disc.Write("setup.exe", "x");
 
+    std::string tooLong = "docs\\";
+    for (int i = 0; i < 2100; ++i)
+        tooLong += ".\\";
+    tooLong += "manual.pdf";
+
     struct Case {
-        const char* name;
+        std::string name;
         std::string expected;
     } const cases[] = {
         {"docs\\manual.pdf", disc / "Docs/Manual.PDF"},
@@ -95,6 +100,8 @@ TEST(ResolveDiscPath, FindsTheEntryThatDiffersOnlyInLetterCase) {
                 "ber/\xC3\xA9t\xC3\xA9.TXT"},
         {"SETUP.EXE", disc / "setup.exe"},
         {"setup.exe\\inside", disc / "setup.exe/inside"},
+        // Longer than any path can be: not looked up.
+        {tooLong, CombinePath(disc.Path(), tooLong)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ResolveDiscPath(disc.Path(), c.name), c.expected) << c.name;
