@@ -326,7 +326,13 @@ void CCommPort::StopMonitor() {
 void CCommPort::CloseDevice() {
     StopMonitor();
     std::lock_guard lock(writeMutex_);
-    CloseQuietly(fd_.exchange(-1));
+    const int fd = fd_.exchange(-1);
+    if (fd >= 0) {
+        // The exclusive mark outlives our descriptor while anyone else holds the terminal
+        // (a simulator keeps its far side open); left set, it refuses the next open.
+        ::ioctl(fd, TIOCNXCL);
+    }
+    CloseQuietly(fd);
     open_ = false;
     lost_ = false;
 }

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -276,7 +277,10 @@ TEST(CommPort, HangUpMakesThePortBehaveClosed) {
     ASSERT_TRUE(port.Open(pty.path, 9600));
     ASSERT_TRUE(port.StartMonitoring(&port));
     pty.HangUp();
-    loop.RunUntil([&] { return port.LineLost(); }, std::chrono::seconds(5));
+    // The loss arrives without a message; look again every few milliseconds.
+    for (int i = 0; i < 500 && !port.LineLost(); ++i) {
+        loop.RunUntil([] { return false; }, std::chrono::milliseconds(10));
+    }
     EXPECT_TRUE(port.LineLost());
     EXPECT_FALSE(port.IsOpen());
     EXPECT_FALSE(port.SystemReason().empty());
@@ -285,6 +289,25 @@ TEST(CommPort, HangUpMakesThePortBehaveClosed) {
     // The vanished device is not "already open": a new Open tries the device again.
     EXPECT_FALSE(port.Open(pty.path, 9600));
     EXPECT_EQ(port.GetStatus(), 1u);
+}
+
+// Someone else keeps the terminal open (as the simulator does): the exclusive mark must go
+// with our descriptor, or every later open by a normal user is refused as busy.
+TEST(CommPort, ExclusiveOnlyWhileOpen) {
+    PtyEnd pty;
+    const int other = ::open(pty.path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    const auto exclusive = [other] {
+        int state = -1;
+        EXPECT_EQ(::ioctl(other, TIOCGEXCL, &state), 0);
+        return state;
+    };
+    CCommPort port;
+    ASSERT_TRUE(port.Open(pty.path, 9600)) << port.SystemReason();
+    EXPECT_EQ(exclusive(), 1);
+    port.Close();
+    EXPECT_EQ(exclusive(), 0);
+    ::close(other);
 }
 
 TEST(CommPort, ReopensAfterClose) {
