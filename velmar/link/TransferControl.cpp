@@ -256,10 +256,12 @@ void CTransferControl::ConnectionCheck() {
         window_.Post(WindowMessage{WM_LINK_STATUS_LIGHT, 1, nullptr});
         return;
     }
+    // A port whose device vanished was closed by the probe's reopen, yet its light may still
+    // show the radio that answered before; a closed port always means the not-connected look.
     if (protocol_.Port().IsOpen()) {
         protocol_.Port().Close();
-        window_.Post(WindowMessage{WM_LINK_STATUS_LIGHT, 0, nullptr});
     }
+    window_.Post(WindowMessage{WM_LINK_STATUS_LIGHT, 0, nullptr});
     PostResult(kNoRadio);
 }
 

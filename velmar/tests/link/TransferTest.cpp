@@ -275,6 +275,24 @@ TEST(Probe, SilentRadioClosesThePort) {
     EXPECT_EQ(rig.sim.Requests().size(), 3u);
 }
 
+// The radio answered, then the line went (device unplugged): the next probe finds no port
+// and the light must stop showing a connected radio.
+TEST(Probe, LostLineTurnsTheLightOff) {
+    SimFaults faults;
+    faults.hangUpAfterBlocks = 1;
+    LinkRig rig(faults);
+    rig.control->OnTimer();
+    rig.Settle();
+    ASSERT_EQ(rig.host->lights, std::vector<bool>{true});
+    rig.control->ReadCommand();
+    rig.Settle();
+    EXPECT_EQ(rig.host->messages, std::vector<std::string>{"Read failed"});
+    rig.control->OnTimer();
+    rig.Settle();
+    EXPECT_FALSE(rig.port.IsOpen());
+    EXPECT_EQ(rig.host->lights, (std::vector<bool>{true, false}));
+}
+
 TEST(Probe, MissingPortStaysQuiet) {
     LinkRig rig;
     rig.host->portName = "/dev/velmar-no-such-port";
