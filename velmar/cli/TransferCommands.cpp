@@ -47,12 +47,25 @@ std::optional<TransferArgs> ParseTransferArgs(const Args& args, std::string& err
     return parsed;
 }
 
+std::string PortReason(const CCommPort& port) {
+    std::string text = port.PortName();
+    const std::string reason = port.SystemReason();
+    if (!reason.empty()) {
+        text += ": " + reason;
+    }
+    if (reason == std::strerror(EACCES)) {
+        text += " (join the group that owns the device, usually dialout, and sign in again)";
+    }
+    return text;
+}
+
 // The window side of a transfer on the terminal: messages go to stderr, the editor is a
 // plain EditorContents, and there is no probe timer.
 class CCliHost final : public ITransferHost {
   public:
-    CCliHost(EditorContents& contents, RadioImage& image, PortSettings settings)
-        : contents_(contents), image_(image), settings_(std::move(settings)) {}
+    CCliHost(EditorContents& contents, RadioImage& image, PortSettings settings,
+             const CCommPort& port)
+        : contents_(contents), image_(image), settings_(std::move(settings)), port_(port) {}
 
     bool ValidateAll() override {
         if (const auto failure = velmar::ValidateAll(contents_)) {
@@ -67,7 +80,10 @@ class CCliHost final : public ITransferHost {
         decoded_ = true;
     }
     void ShowNotify(const std::string& text) override { Show(text); }
-    void ShowDisconnected(const std::string& text) override { Show(text); }
+    // The terminal has room for what the window cannot show: why the port is gone.
+    void ShowDisconnected(const std::string& text) override {
+        Show(text + " (" + PortReason(port_) + ")");
+    }
     void ShowProgress() override {}
     void SetStatusLight(bool) override {}
     void StartProbeTimer() override {}
@@ -86,21 +102,10 @@ class CCliHost final : public ITransferHost {
     EditorContents& contents_;
     RadioImage& image_;
     PortSettings settings_;
+    const CCommPort& port_;
     bool complained_ = false;
     bool decoded_ = false;
 };
-
-std::string PortReason(const CCommPort& port) {
-    std::string text = port.PortName();
-    const std::string reason = port.SystemReason();
-    if (!reason.empty()) {
-        text += ": " + reason;
-    }
-    if (reason == std::strerror(EACCES)) {
-        text += " (join the group that owns the device, usually dialout, and sign in again)";
-    }
-    return text;
-}
 
 // Runs one command of the transfer control to its end on this thread. Returns whether the
 // transfer succeeded without a message.
@@ -110,7 +115,7 @@ bool RunTransfer(bool write, const PortSettings& settings, EditorContents& conte
     CCommPort port;
     CRadioProtocol protocol(port, image);
     CTerminalProgress progress;
-    CCliHost host(contents, image, settings);
+    CCliHost host(contents, image, settings, port);
     CTransferControl control(protocol, loop, progress, host);
     loop.SetHandler([&](WindowMessage& message) { control.HandleMessage(message); });
     port.AddReceiver(&loop, WM_PACKET_RECEIVED);

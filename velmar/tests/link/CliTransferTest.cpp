@@ -218,14 +218,16 @@ TEST_P(CliTransferFailures, ExitOneWithTheMessageOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Radios, CliTransferFailures,
-    testing::Values(FailureCase{"SilentRead", {"--silent"}, false, "Handshaking failed"},
-                    FailureCase{"SilentWrite", {"--silent"}, true, "Handshaking failed"},
-                    FailureCase{"StoppedRead", {"--stop-after", "3"}, false, "Read failed"},
-                    FailureCase{"NoResetAck", {"--no-reset-ack"}, true, "Reset failed"},
-                    FailureCase{"HungUpRead",
-                                {"--hang-up-after", "2"},
-                                false,
-                                "The serial port is disconnected."}),
+    testing::Values(
+        FailureCase{"SilentRead", {"--silent"}, false, "Handshaking failed"},
+        FailureCase{"SilentWrite", {"--silent"}, true, "Handshaking failed"},
+        FailureCase{"StoppedRead", {"--stop-after", "3"}, false, "Read failed"},
+        FailureCase{"NoResetAck", {"--no-reset-ack"}, true, "Reset failed"},
+        // Both name the port and why it went, in parentheses.
+        FailureCase{
+            "HungUpRead", {"--hang-up-after", "2"}, false, "The serial port is disconnected. ("},
+        FailureCase{
+            "HungUpWrite", {"--hang-up-after", "2"}, true, "The serial port is disconnected. ("}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(CliTransfer, MissingPortSaysWhy) {
