@@ -25,6 +25,7 @@ using namespace lumora;
 constexpr int kExitLoaded = 0;
 constexpr int kExitLoadFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitOutputFailed = 3;
 
 const char* const kUsage = "usage: lumora-check DISC_FOLDER [-log:FILE]\n";
 
@@ -109,7 +110,12 @@ int Run(const std::vector<std::string>& args) {
         std::cerr << line << "\n";
     std::cout << ProjectToJson(project).dump(2, ' ', false,
                                              nlohmann::ordered_json::error_handler_t::replace)
-              << "\n";
+              << "\n"
+              << std::flush;
+    if (!std::cout) {
+        std::cerr << "lumora-check: cannot write the project to the standard output\n";
+        return kExitOutputFailed;
+    }
     return kExitLoaded;
 }
 

@@ -23,10 +23,13 @@ struct RunResult {
     std::string err;
 };
 
-// Runs lumora-check in folder with the given arguments, collecting its output in files.
-RunResult RunCheck(const std::vector<std::string>& args, const std::string& folder = kDiscs) {
+// Runs lumora-check in folder with the given arguments, collecting its output in files
+// (standard output goes to stdoutPath instead when one is given).
+RunResult RunCheck(const std::vector<std::string>& args, const std::string& folder = kDiscs,
+                   const std::string& stdoutPath = "") {
     TempDisc scratch;
-    const std::string outFile = scratch / "out", errFile = scratch / "err";
+    const std::string outFile = stdoutPath.empty() ? scratch / "out" : stdoutPath;
+    const std::string errFile = scratch / "err";
     const pid_t pid = fork();
     if (pid == 0) {
         const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -44,7 +47,8 @@ RunResult RunCheck(const std::vector<std::string>& args, const std::string& fold
     int status = 0;
     if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
-    result.out = ReadWholeFile(outFile);
+    if (stdoutPath.empty())
+        result.out = ReadWholeFile(outFile);
     result.err = ReadWholeFile(errFile);
     return result;
 }
@@ -159,6 +163,14 @@ TEST(LumoraCheck, UsageErrors) {
         EXPECT_TRUE(result.err.starts_with(c.message)) << result.err;
         EXPECT_EQ(result.out, "");
     }
+}
+
+TEST(LumoraCheck, FailedOutputIsAnError) {
+    const RunResult result = RunCheck({"full"}, kDiscs, "/dev/full");
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_NE(result.err.find("lumora-check: cannot write the project to the standard output\n"),
+              std::string::npos)
+        << result.err;
 }
 
 TEST(LumoraCheck, AbsoluteFolderWithTrailingSlash) {
