@@ -241,7 +241,8 @@ std::string TLanguageFile::ReadText(std::string_view section, std::string_view k
 bool TLanguageFile::WriteText(std::string_view section, std::string_view key,
                               std::string_view text) {
     try {
-        if (!IsSafeLanguageName(language_))
+        // The file refuses names with line breaks; that must not look like a saved text.
+        if (!IsSafeLanguageName(language_) || HasLineBreak(section) || HasLineBreak(key))
             return false;
         const auto file = CachedLanguageFile(FileName());
         file->WriteString(section, key, EncodeLangValue(text));

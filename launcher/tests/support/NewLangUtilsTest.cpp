@@ -330,6 +330,9 @@ TEST_F(Localization, WriteTextRoundTripsThroughTheFile) {
 
     TLanguageFile blocked(dir.File("Default.lng/sub")); // a parent is a regular file
     EXPECT_FALSE(blocked.WriteText("Form", "Key", "x"));
+    EXPECT_FALSE(file.WriteText("Form", "Two\r\nlines", "x")); // names stay on one line
+    EXPECT_FALSE(file.WriteText("Form\n[Other]", "Key", "x"));
+    EXPECT_EQ(file.ReadText("Form", "Two", "d"), "d");
 }
 
 } // namespace
