@@ -135,6 +135,14 @@ class ProtocolOverPty : public testing::Test {
         EXPECT_EQ(Receive(5), (ByteList{0x3E, 0x53, 0x48, 0x9B, 0x00}));
         Send({0x3E, 0x53, 0x41, 0x94, 0x00});
         ASSERT_TRUE(Finish(connected));
+        // On a busy machine the acknowledge may be handled after a repeated request went out;
+        // the next exchange must find only its own request.
+        for (pollfd in{master_, POLLIN, 0}; ::poll(&in, 1, 0) > 0; in.revents = 0) {
+            std::array<std::uint8_t, 64> buffer{};
+            if (::read(master_, buffer.data(), buffer.size()) <= 0) {
+                break;
+            }
+        }
     }
 
     int master_ = -1;

@@ -18,8 +18,10 @@ EditorContents SampleContents() {
     return contents;
 }
 
+// The full transfers compare every request, so they keep the radio's own waits: a reply
+// late under load must not turn into a repeated request. Answered waits end at the reply.
 TEST(Transfer, FullReadFetchesTheHighCopyOnly) {
-    LinkRig rig;
+    LinkRig rig({}, ProtocolTiming{});
     const RadioImage memory = PatternMemory();
     rig.sim.SetMemory(memory);
     rig.image.fill(0xEE); // the read starts from a zeroed image
@@ -48,7 +50,7 @@ TEST(Transfer, FullReadFetchesTheHighCopyOnly) {
 }
 
 TEST(Transfer, FullWriteSendsBothCopiesAndResets) {
-    LinkRig rig;
+    LinkRig rig({}, ProtocolTiming{});
     rig.host->contents = SampleContents();
     rig.Write();
 
@@ -143,8 +145,9 @@ std::vector<FaultCase> FaultCases() {
          {"Read failed"}},
         {"PastEndRead", With([](SimFaults& f) { f.pastEnd = true; }), false, {0}, {"Read failed"}},
         {"ShortDelayRead", With([](SimFaults& f) { f.replyDelay = 40ms; }), false, {}, {}},
+        // Well past the three short waits, so a busy machine cannot stretch them to the reply.
         {"LongDelayRead",
-         With([](SimFaults& f) { f.replyDelay = 600ms; }),
+         With([](SimFaults& f) { f.replyDelay = 1000ms; }),
          false,
          {2},
          {"Handshaking failed"}},
@@ -249,7 +252,7 @@ TEST(Transfer, InvalidEditorSendsNothing) {
 }
 
 TEST(Probe, AnsweringRadioKeepsThePortOpen) {
-    LinkRig rig;
+    LinkRig rig({}, ProtocolTiming{}); // counts the requests, like the full transfers
     rig.control->OnTimer();
     rig.Settle();
     EXPECT_TRUE(rig.control->ProbeHasRun());
