@@ -346,7 +346,10 @@ bool CIniDocument::Delete(std::string_view section, std::string_view key) {
 }
 
 std::string CIniDocument::Serialize() const {
-    std::string out = utf8Bom_ ? "\xEF\xBB\xBF" : "";
+    // Text that itself begins with U+FEFF (a UTF-16 file with a doubled mark) needs a mark
+    // before it, or the next read would take its U+FEFF for the mark and the line would change.
+    const bool textLooksLikeMark = !lines_.empty() && lines_.front().starts_with("\xEF\xBB\xBF");
+    std::string out = utf8Bom_ || textLooksLikeMark ? "\xEF\xBB\xBF" : "";
     for (size_t i = 0; i < lines_.size(); ++i) {
         out += lines_[i];
         if (i + 1 < lines_.size() || finalEol_) {
