@@ -2,6 +2,8 @@
 
 namespace lumora {
 
-const char* AppVersionText() { return "0.1.0"; }
+const char* AppVersionText() {
+    return "0.1.0";
+}
 
 } // namespace lumora
