@@ -84,7 +84,6 @@ class CTransferControl {
     bool WriteRetryPending() const { return writeRetry_; }
     // The result codes posted so far, in order (for the command line's outcome).
     const std::vector<std::int64_t>& Results() const { return results_; }
-    std::int64_t LastResult() const { return results_.empty() ? -1 : results_.back(); }
     std::size_t TransfersStarted() const { return transfersStarted_; }
 
   private:
