@@ -33,13 +33,23 @@ CommFrame CRadioProtocol::ShortFrame(std::uint8_t letter) {
     return frame;
 }
 
-CommFrame CRadioProtocol::ReadFrame(std::uint16_t address) {
+namespace {
+
+// Start byte, type, address and byte count: the head of every block request.
+CommFrame BlockRequest(std::uint8_t type, std::uint16_t address) {
     CommFrame frame;
     frame.data[0] = kFrameStart;
-    frame.data[1] = kFrameRead;
+    frame.data[1] = type;
     frame.data[2] = static_cast<std::uint8_t>(address & 0xFF);
     frame.data[3] = static_cast<std::uint8_t>(address >> 8);
     frame.data[4] = kBlockSize;
+    return frame;
+}
+
+} // namespace
+
+CommFrame CRadioProtocol::ReadFrame(std::uint16_t address) {
+    CommFrame frame = BlockRequest(kFrameRead, address);
     frame.length = 7;
     Seal(frame);
     return frame;
@@ -47,12 +57,7 @@ CommFrame CRadioProtocol::ReadFrame(std::uint16_t address) {
 
 CommFrame CRadioProtocol::WriteFrame(std::uint16_t address,
                                      std::span<const std::uint8_t, 8> bytes) {
-    CommFrame frame;
-    frame.data[0] = kFrameStart;
-    frame.data[1] = kFrameWrite;
-    frame.data[2] = static_cast<std::uint8_t>(address & 0xFF);
-    frame.data[3] = static_cast<std::uint8_t>(address >> 8);
-    frame.data[4] = kBlockSize;
+    CommFrame frame = BlockRequest(kFrameWrite, address);
     std::copy(bytes.begin(), bytes.end(), frame.data.begin() + 5);
     frame.length = 15;
     Seal(frame);
