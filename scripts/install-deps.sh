@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git
     clang libclang-rt-dev            # libFuzzer and the sanitizer runtimes for the fuzz build
+    clang-format
     libgtest-dev libgmock-dev
     nlohmann-json3-dev libsodium-dev
     libinih-dev                      # only the launcher's INI benchmark compares against it

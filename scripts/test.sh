@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs every test, then builds the fuzz targets with clang and runs each for a short while.
+# Installs what is missing, checks the formatting, builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer, runs every test, then builds the fuzz targets with clang and runs
+# each for a short while.
 # FUZZ_SECONDS=0 skips the fuzzing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+
+# Formatting is part of the build: .clang-format settles it.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
 jobs=$(nproc)
 cmake --preset dev

@@ -2,6 +2,8 @@
 
 namespace velmar {
 
-const char* VersionText() { return "0.1.0"; }
+const char* VersionText() {
+    return "0.1.0";
+}
 
 } // namespace velmar

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
         int (*run)(const Args&);
     };
     static constexpr Entry kCommands[] = {
-        {"show", RunShow},   {"validate", RunValidate}, {"save", RunSave}, {"read", RunRead},
+        {"show", RunShow},   {"validate", RunValidate}, {"save", RunSave},   {"read", RunRead},
         {"write", RunWrite}, {"users", RunUsers},       {"login", RunLogin},
     };
     for (const Entry& entry : kCommands) {
