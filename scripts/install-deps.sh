@@ -9,6 +9,13 @@ packages=(
     libgtest-dev libgmock-dev
     nlohmann-json3-dev libsodium-dev
     libinih-dev                      # only the launcher's INI benchmark compares against it
+    qt6-base-dev qt6-svg-dev qt6-image-formats-plugins   # the windows (Widgets, PrintSupport, Test)
+    libglib2.0-dev                   # the launcher's shell: GIO content types and programs
+    xvfb xauth                       # a display for looking at the windows
+    poppler-utils                    # pdftotext reads printed pages back in the tests
+    desktop-file-utils shared-mime-info   # the launcher's sandboxed desktop in the tests
+    icoutils nsis-common             # icon fixtures and the reference icon reader
+    fonts-dejavu-core
 )
 
 missing=()
