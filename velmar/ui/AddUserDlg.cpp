@@ -28,6 +28,9 @@ CAddUserDlg::CAddUserDlg(QWidget* parent)
     form->addRow(MakeBuddyLabel(QStringLiteral("&Password: "), passwordEdit_), passwordEdit_);
     form->addRow(MakeBuddyLabel(QStringLiteral("Per&mission: "), levelList_), levelList_);
 
+    SetMinimumChars(nameEdit_, 20);
+    SetMinimumChars(passwordEdit_, 20);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->setCenterButtons(true);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);

@@ -29,6 +29,10 @@ CChangePassword::CChangePassword(const QString& userName, QWidget* parent)
         edit->setEchoMode(QLineEdit::Password);
     }
 
+    SetMinimumChars(oldEdit_, 20);
+    SetMinimumChars(newEdit_, 20);
+    SetMinimumChars(confirmEdit_, 20);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->setCenterButtons(true);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);

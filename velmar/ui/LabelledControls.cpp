@@ -16,4 +16,8 @@ QLabel* MakeBuddyLabel(const QString& text, QWidget* control) {
     return label;
 }
 
+void SetMinimumChars(QWidget* control, int chars) {
+    control->setMinimumWidth(control->fontMetrics().averageCharWidth() * chars);
+}
+
 } // namespace velmar

@@ -12,4 +12,7 @@ namespace velmar {
 // blanks around it, so screen readers and tests find the control by its label.
 QLabel* MakeBuddyLabel(const QString& text, QWidget* control);
 
+// Gives control room for about `chars` characters of its own font (no fixed pixel sizes).
+void SetMinimumChars(QWidget* control, int chars);
+
 } // namespace velmar

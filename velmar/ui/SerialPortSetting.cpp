@@ -74,6 +74,8 @@ CSerialPortSetting::CSerialPortSetting(QWidget* parent, const QString& systemRoo
     form->setRowVisible(0, false);
     portList_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
+    SetMinimumChars(portList_, 20);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->setCenterButtons(true);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);

@@ -23,6 +23,9 @@ CUserLoginDlg::CUserLoginDlg(QWidget* parent)
     form->addRow(MakeBuddyLabel(QStringLiteral("&Username: "), nameEdit_), nameEdit_);
     form->addRow(MakeBuddyLabel(QStringLiteral("&Password: "), passwordEdit_), passwordEdit_);
 
+    SetMinimumChars(nameEdit_, 20);
+    SetMinimumChars(passwordEdit_, 20);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->setCenterButtons(true);
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
