@@ -334,6 +334,16 @@ std::vector<TShellProgram> TGioShell::ProgramsFor(const std::string& path) {
     };
     add(g_app_info_get_recommended_for_type(type.c_str()), true);
     add(g_app_info_get_all_for_type(type.c_str()), false);
+    // As on the desktop the disc was made for, any other program may be tried on the file.
+    GList* others = nullptr;
+    for (GList* node = g_app_info_get_all(); node; node = g_list_delete_link(node, node)) {
+        auto* program = static_cast<GAppInfo*>(node->data);
+        if (g_app_info_should_show(program))
+            others = g_list_prepend(others, program);
+        else
+            g_object_unref(program);
+    }
+    add(g_list_reverse(others), false);
     return programs;
 }
 

@@ -57,7 +57,8 @@ class TLauncherShell {
     // Opens request.Target with its default program, or with the action named by the verb.
     // Fails with kErrorNoAssociation when no program (or none offering the verb) is found.
     virtual TShellResult Execute(const TShellRequest& request) = 0;
-    // The programs that can open the file at path: recommended ones first, then the others.
+    // The programs offered for the file at path: those recommended for its type first, then
+    // the others that declare the type, then any other program the user may try.
     virtual std::vector<TShellProgram> ProgramsFor(const std::string& path) = 0;
     // Starts the program named by programId (an Id from ProgramsFor) on the file at path.
     virtual TShellResult Launch(const std::string& programId, const std::string& path) = 0;
