@@ -144,13 +144,6 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
-std::size_t Count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
-
 const std::string kOneItem = "MenuEntries.Count=1\r\nMenuEntries.1.Title=Run\r\n"
                              "MenuEntries.1.Items.Count=1\r\n";
 
@@ -500,20 +493,21 @@ TEST(DesktopActions, RunChoosesTheEntryOrTheStartingItems) {
     EXPECT_EQ(desktop.WaitForRecords(2).size(), 2u);
 }
 
-TEST(DesktopActions, AMissingProgramIsReportedWithTheSystemText) {
+TEST(DesktopActions, AProgramThatCannotStartIsReportedWithTheSystemText) {
     const DesktopSandbox desktop = MakeDesktop(Desktop::Full);
-    const std::string gone = desktop.Root() + "/data/applications/disc-recorder.desktop";
-    // The program's file names a recorder that is not there any more.
-    std::string entry = ReadWholeFile(gone);
-    entry = Replace(entry, "/recorder.sh %F", "/no-recorder.sh %F");
-    std::ofstream(gone, std::ios::binary | std::ios::trunc) << entry;
+    const std::string file = desktop.Root() + "/data/applications/disc-recorder.desktop";
+    // The program wants to start in a folder that is not there.
+    const std::string entry = Replace(ReadWholeFile(file), "Type=Application\n",
+                                      "Type=Application\nPath=" + desktop.Root() + "/gone\n");
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << entry;
     const Disc disc(kOneItem + "MenuEntries.1.Items.1.Type=BrowseCD\r\n");
     const RunResult result = RunOnDesktop(desktop, disc, {"--run", "1"}, "");
     EXPECT_EQ(result.exitCode, 0);
-    ASSERT_EQ(result.actionLog.size(), 2u);
-    EXPECT_EQ(result.actionLog[0], "Browse CD: " + disc.Path());
-    EXPECT_TRUE(result.actionLog[1].starts_with("Error: $")) << result.actionLog[1];
-    EXPECT_EQ(Count(result.err, "Error: "), 1u) << result.err;
+    EXPECT_EQ(result.actionLog,
+              std::vector<std::string>(
+                  {"Browse CD: " + disc.Path(), "Error: $00000002 No such file or directory"}));
+    EXPECT_EQ(result.err, "Error: No such file or directory\n");
+    EXPECT_TRUE(desktop.WaitForRecords(0).empty());
 }
 
 } // namespace
