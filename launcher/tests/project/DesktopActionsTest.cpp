@@ -370,7 +370,7 @@ TEST(DesktopActions, DocumentsWithoutAProgramFollowTheirViewerRule) {
          then({"Performing viewer action: Install", "Display prompt", "Answer: Yes",
                "Open Reader\\setup.exe", "Success"}),
          {{"{BASE}/Reader/setup.exe"}},
-         {"Confirm: Install the reader?\nIt is on the disc. [y/N]"}},
+         {"Confirm: Install the reader?\nIt is on the disc. [y/N] Y\n"}},
         {"an installer that is not there: only the could-not-open box",
          Document("Docs\\Manual.pdf",
                   PdfRule("Viewers.1.Action=vaInstall\r\nViewers.1.InstallShowPrompt=0\r\n"
