@@ -417,6 +417,17 @@ TEST(DesktopActions, DocumentsWithoutAProgramFollowTheirViewerRule) {
          {"Open With: {BASE}/Docs/Manual.pdf", "1. Disc Recorder"},
          {"Confirm", "Error"},
          Desktop::FilesOnly},
+        {"Open With offers the type's programs first, then any other",
+         Document("Docs\\readme.txt",
+                  "MenuEntries.1.Items.1.Action.Verb=edit\r\nViewers.Count=1\r\n"
+                  "Viewers.1.Extension=txt\r\nViewers.1.Action=vaNone\r\n"),
+         "1\n",
+         {"OpenDocument: Docs\\readme.txt", "Viewer is set up for this file type", kNoAssociation,
+          "Performing viewer action: None"},
+         {{"{BASE}/Docs/readme.txt"}},
+         {"Open With: {BASE}/Docs/readme.txt\n  1. Disc Recorder (recommended)\n"
+          "  2. Web Recorder\n"},
+         {"Error"}},
         {"none, Open With cancelled",
          Document("Docs\\Manual.pdf", PdfRule("Viewers.1.Action=vaNone\r\n")),
          "\n",
