@@ -4,10 +4,12 @@
 #include "support/TextUtils.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 namespace lumora {
 
@@ -246,11 +248,25 @@ TObjectPtr<GAppInfo> DerivedProgram(GDesktopAppInfo* base, const std::optional<s
     return TObjectPtr<GAppInfo>(G_APP_INFO(derived));
 }
 
-// Starts program on one file or one address.
+// Starts program on one file or one address. The program gets no standard input (the console
+// mode reads its answers there) and writes its output to our stderr, never to our stdout.
 TShellResult LaunchOn(GAppInfo* program, GFile* file, const std::string& uri) {
     TGError error;
     gboolean started = FALSE;
-    if (file) {
+    if (G_IS_DESKTOP_APP_INFO(program)) {
+        std::string target = uri;
+        if (file) {
+            TCharPtr fileUri(g_file_get_uri(file));
+            target = fileUri.get();
+        }
+        GList uris{target.data(), nullptr, nullptr};
+        const int noInput = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        started = g_desktop_app_info_launch_uris_as_manager_with_fds(
+            G_DESKTOP_APP_INFO(program), &uris, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+            nullptr, nullptr, noInput, STDERR_FILENO, STDERR_FILENO, error.Out());
+        if (noInput >= 0)
+            close(noInput);
+    } else if (file) {
         GList files{file, nullptr, nullptr};
         started = g_app_info_launch(program, &files, nullptr, error.Out());
     } else {

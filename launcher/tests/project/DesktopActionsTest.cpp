@@ -192,6 +192,9 @@ void RunCases(const std::vector<Case>& cases) {
                 records.back().push_back(expand(arg));
         }
         EXPECT_EQ(desktop.WaitForRecords(records.size()), records);
+        // Started programs never read the console's answers.
+        for (const std::string& input : desktop.RecordedInputs())
+            EXPECT_EQ(input, "/dev/null");
         for (const std::string& text : c.errHas)
             EXPECT_NE(result.err.find(expand(text)), std::string::npos)
                 << "stderr lacks: " << expand(text) << "\n"
