@@ -4,7 +4,6 @@
 #include "support/TextUtils.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
 #include <memory>
@@ -248,8 +247,9 @@ TObjectPtr<GAppInfo> DerivedProgram(GDesktopAppInfo* base, const std::optional<s
     return TObjectPtr<GAppInfo>(G_APP_INFO(derived));
 }
 
-// Starts program on one file or one address. The program gets no standard input (the console
-// mode reads its answers there) and writes its output to our stderr, never to our stdout.
+// Starts program on one file or one address. Its output goes to our stderr, never to our stdout
+// (lumora-check's stdout is for the JSON); its standard input is /dev/null, as GLib gives every
+// child, so it never reads the console's answers.
 TShellResult LaunchOn(GAppInfo* program, GFile* file, const std::string& uri) {
     TGError error;
     gboolean started = FALSE;
@@ -260,12 +260,9 @@ TShellResult LaunchOn(GAppInfo* program, GFile* file, const std::string& uri) {
             target = fileUri.get();
         }
         GList uris{target.data(), nullptr, nullptr};
-        const int noInput = open("/dev/null", O_RDONLY | O_CLOEXEC);
         started = g_desktop_app_info_launch_uris_as_manager_with_fds(
             G_DESKTOP_APP_INFO(program), &uris, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
-            nullptr, nullptr, noInput, STDERR_FILENO, STDERR_FILENO, error.Out());
-        if (noInput >= 0)
-            close(noInput);
+            nullptr, nullptr, -1, STDERR_FILENO, STDERR_FILENO, error.Out());
     } else if (file) {
         GList files{file, nullptr, nullptr};
         started = g_app_info_launch(program, &files, nullptr, error.Out());

@@ -99,8 +99,11 @@ std::vector<std::string> ActionLogLines(const std::string& logFile) {
     return lines;
 }
 
+// Runs lumora-check on the desktop; its output is read once the records expected are there, so
+// anything a started program wrote would be in it.
 RunResult RunOnDesktop(const DesktopSandbox& desktop, const Disc& disc,
-                       const std::vector<std::string>& args, const std::string& input) {
+                       const std::vector<std::string>& args, const std::string& input,
+                       std::size_t expectedRecords = 0) {
     TempDisc scratch;
     scratch.Write("in", input);
     const std::string logFile = scratch / "run.log";
@@ -132,6 +135,7 @@ RunResult RunOnDesktop(const DesktopSandbox& desktop, const Disc& disc,
     int status = 0;
     if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
+    desktop.WaitForRecords(expectedRecords);
     result.out = ReadWholeFile(scratch / "out");
     result.err = ReadWholeFile(scratch / "err");
     result.actionLog = ActionLogLines(logFile);
@@ -178,7 +182,8 @@ void RunCases(const std::vector<Case>& cases) {
         const auto expand = [&disc](const std::string& text) {
             return Replace(text, "{BASE}", disc.Path());
         };
-        const RunResult result = RunOnDesktop(desktop, disc, {"--run", c.which}, c.input);
+        const RunResult result =
+            RunOnDesktop(desktop, disc, {"--run", c.which}, c.input, c.records.size());
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.out, "");
         std::vector<std::string> log;

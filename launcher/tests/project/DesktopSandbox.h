@@ -47,6 +47,7 @@ class DesktopSandbox {
                        Records() +
                        "/$(date +%s%N)-$$\"\n"
                        "readlink /proc/self/fd/0 > \"$out.stdin\"\n"
+                       "echo \"recorder output\"\n"
                        "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\"\n"
                        "mv \"$out.tmp\" \"$out\"\n");
         chmod(recorder_.c_str(), 0755);
