@@ -56,6 +56,7 @@ class Disc {
   public:
     explicit Disc(const std::string& infLines) {
         dir_.Write("Docs/readme.txt", "Read me.\n");
+        dir_.Write("Docs/Read me #1 100%.txt", "Read me too.\n");
         dir_.Write("Docs/Manual.pdf", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
         dir_.Write("Reader/setup.exe", std::string("MZ\x90\0\x03\0\0\0", 8));
         dir_.Write("Tools/tool.com", std::string("MZ\x90\0\x03\0\0\0", 8));
@@ -219,6 +220,12 @@ TEST(DesktopActions, OpenDocumentsFoldersAndAddresses) {
          {{"{BASE}/Docs/readme.txt"}},
          {},
          {"Error"}},
+        {"blanks and URI characters in a name reach the program unchanged",
+         Document("Docs\\Read me #1 100%.txt"),
+         "",
+         {"OpenDocument: Docs\\Read me #1 100%.txt", "Viewer is set up for this file type",
+          "Success"},
+         {{"{BASE}/Docs/Read me #1 100%.txt"}}},
         {"a name in another letter case finds the file on the disc",
          Document("DOCS\\README.TXT"),
          "",
