@@ -340,8 +340,9 @@ std::vector<TShellProgram> TGioShell::ProgramsFor(const std::string& path) {
             bool known = false;
             for (const TShellProgram& p : programs)
                 known = known || p.Id == id;
+            const char* name = g_app_info_get_display_name(program);
             if (!known)
-                programs.push_back({id, g_app_info_get_display_name(program), recommended});
+                programs.push_back({id, name ? name : id, recommended});
         }
         g_list_free_full(list, g_object_unref);
     };
