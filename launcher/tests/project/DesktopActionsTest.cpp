@@ -247,10 +247,12 @@ TEST(DesktopActions, OpenDocumentsFoldersAndAddresses) {
         {"a Windows program with a program for it, parameters split as Windows does",
          Document("Reader\\setup.exe",
                   "MenuEntries.1.Items.1.Action.Parameters=/S \"/D=C:\\Program Files\\T10\" "
-                  "a\\\"b\r\nMenuEntries.1.Items.1.Action.WindowState=stMaximized\r\n"),
+                  "a\\\"b 50% %f '$HOME' `id`\r\n"
+                  "MenuEntries.1.Items.1.Action.WindowState=stMaximized\r\n"),
          "",
          {"OpenDocument: Reader\\setup.exe", "Success"},
-         {{"{BASE}/Reader/setup.exe", "/S", "/D=C:\\Program Files\\T10", "a\"b"}}},
+         {{"{BASE}/Reader/setup.exe", "/S", "/D=C:\\Program Files\\T10", "a\"b", "50%", "%f",
+           "'$HOME'", "`id`"}}},
         {"a missing file is an error shown in a box",
          Document("Docs\\gone.txt"),
          "",
