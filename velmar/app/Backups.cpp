@@ -158,7 +158,8 @@ BackupResult KeepBackupIn(const fs::path& folder, const RadioImage& image, Backu
     BackupResult result;
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
-        if (!fs::create_directories(folder, ec) && !fs::is_directory(folder)) {
+        std::error_code probe;
+        if (!fs::create_directories(folder, ec) && !fs::is_directory(folder, probe)) {
             result.error = "cannot create the backup folder '" + folder.string() +
                            "': " + (ec ? ec.message() : "not a folder");
             return result;
