@@ -16,6 +16,7 @@ packages=(
     desktop-file-utils shared-mime-info   # the launcher's sandboxed desktop in the tests
     icoutils nsis-common             # icon fixtures and the reference icon reader
     fonts-dejavu-core
+    chirp                            # its CSV reader and writer check the channel-list interchange
 )
 
 missing=()
