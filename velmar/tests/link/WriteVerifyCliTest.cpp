@@ -1,4 +1,5 @@
 // velmar-cli write --verify and the backups of read and write, against velmar-sim.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -49,11 +50,16 @@ Outcome RunProgram(std::vector<std::string> argv, const fs::path& dir,
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> env;
+    // The given variables replace inherited ones (getenv takes the first of a name).
+    std::vector<std::string> env = extraEnv;
     for (char** e = environ; *e != nullptr; ++e) {
-        env.emplace_back(*e);
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        if (std::none_of(extraEnv.begin(), extraEnv.end(),
+                         [&name](const std::string& x) { return x.starts_with(name); })) {
+            env.push_back(entry);
+        }
     }
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     auto args = Pointers(argv);
     auto envp = Pointers(env);
     pid_t pid = 0;
