@@ -17,6 +17,7 @@ packages=(
     icoutils nsis-common             # icon fixtures and the reference icon reader
     fonts-dejavu-core
     lintian appstream dpkg-dev       # the installation and package checks
+    chirp                            # its CSV reader and writer check the channel-list interchange
 )
 
 missing=()

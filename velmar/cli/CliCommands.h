@@ -20,6 +20,9 @@ int RunRead(const Args& args);
 int RunWrite(const Args& args);
 int RunUsers(const Args& args);
 int RunLogin(const Args& args);
+int RunExportCsv(const Args& args);
+int RunImportCsv(const Args& args);
+int RunDiff(const Args& args);
 
 // Prints "velmar-cli: <message>" and the hint to --help on stderr; returns kExitUsage.
 int UsageError(const std::string& message);

@@ -1,4 +1,5 @@
 #include "CliCommands.h"
+#include "TransferExtras.h"
 #include "data/CopyCodec.h"
 #include "data/ImageFile.h"
 #include "data/Validation.h"
@@ -171,6 +172,7 @@ int RunRead(const Args& args) {
     if (!RunTransfer(false, ChoosePort(*parsed), contents, image)) {
         return kExitFailed;
     }
+    ReportBackup(KeepBackup(image, BackupKind::Read));
     RadioImage file{};
     EncodeCopy(contents, Copy::Low, file);
     if (const auto failure = SaveImageFile(parsed->file, file)) {
@@ -182,8 +184,16 @@ int RunRead(const Args& args) {
 }
 
 int RunWrite(const Args& args) {
+    // --verify: read the radio back after the write and compare.
+    Args rest;
+    for (const std::string& arg : args) {
+        if (arg != "--verify") {
+            rest.push_back(arg);
+        }
+    }
+    const bool verify = rest.size() != args.size();
     std::string error;
-    const auto parsed = ParseTransferArgs(args, error);
+    const auto parsed = ParseTransferArgs(rest, error);
     if (!parsed) {
         return UsageError(error);
     }
@@ -198,11 +208,14 @@ int RunWrite(const Args& args) {
         std::cerr << "velmar-cli: " << *failure << '\n';
         return kExitFailed;
     }
+    RadioImage written = image;
+    PrepareForWrite(contents, written);
+    ReportBackup(KeepBackup(written, BackupKind::Write));
     if (!RunTransfer(true, ChoosePort(*parsed), contents, image)) {
         return kExitFailed;
     }
     std::cout << "Wrote " << parsed->file << " to the radio\n";
-    return kExitOk;
+    return verify ? VerifyWrite(ChoosePort(*parsed), written) : kExitOk;
 }
 
 } // namespace velmar::cli

@@ -213,6 +213,10 @@ void CSimRadio::Handle(const std::vector<std::uint8_t>& request) {
         {
             std::lock_guard lock(mutex_);
             std::copy_n(request.begin() + 5, count, memory_.begin() + static_cast<long>(address));
+            const auto corrupt = static_cast<std::size_t>(faults_.corruptAddress);
+            if (faults_.corruptAddress >= 0 && corrupt >= address && corrupt < address + count) {
+                memory_[corrupt] ^= 0xFF; // acknowledged all the same, as a failing cell would be
+            }
         }
         ++blocksAnswered_;
         Reply({0x3E, 0x53, 0x41});

@@ -25,6 +25,7 @@ struct SimFaults {
     std::chrono::milliseconds replyDelay{0};
     std::uint32_t baud = 0;     // > 0: both directions take 10 bits per byte at this rate
     int hangUpAfterBlocks = -1; // closes the terminal once this many blocks were answered
+    int corruptAddress = -1;    // a byte written at this address is stored inverted
 };
 
 // A radio on a pseudo-terminal: the program under test opens SlavePath() as its serial port.

@@ -35,6 +35,7 @@ Runs until interrupted (SIGINT, SIGTERM); SIGUSR1 saves the memory when --save i
   --delay MS             wait MS milliseconds before every reply
   --baud N               take the wire time of N baud in both directions
   --hang-up-after N      close the terminal once N blocks were answered
+  --corrupt-write ADDR   store the byte written at ADDR (0x... for hex) inverted
 )";
 
 int Usage(const std::string& message) {
@@ -109,6 +110,15 @@ int main(int argc, char** argv) {
             }
             (arg == "--stop-after" ? faults.stopAfterBlocks : faults.hangUpAfterBlocks) =
                 static_cast<int>(*n);
+        } else if (arg == "--corrupt-write") {
+            const auto text = value();
+            char* end = nullptr;
+            const long address = text ? std::strtol(text->c_str(), &end, 0) : -1;
+            if (!text || text->empty() || *end != '\0' || address < 0 ||
+                address >= static_cast<long>(velmar::kImageSize)) {
+                return Usage("--corrupt-write needs an address (0-1023, or 0x0-0x3FF)");
+            }
+            faults.corruptAddress = static_cast<int>(address);
         } else if (arg == "--delay") {
             const auto n = count(60'000);
             if (!n) {
