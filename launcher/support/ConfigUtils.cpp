@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <unordered_set>
 
 namespace lumora {
 
@@ -39,8 +40,64 @@ std::optional<TStrings> TryLoadIniLines(const std::string& fileName) {
     return TStrings{};
 }
 
-TStrings LoadIniLines(const std::string& fileName) {
-    return TryLoadIniLines(fileName).value_or(TStrings{});
+// The file's text for a read; empty when it is missing or unreadable.
+std::string LoadIniText(const std::string& fileName) {
+    if (fileName.empty())
+        return {};
+    const auto bytes = ReadFileBytes(fileName, kMaxIniFileBytes);
+    return bytes ? DecodeFileText(*bytes) : std::string();
+}
+
+// One line of a profile file as the profile functions see it.
+struct ProfileLine {
+    enum Kind { Nothing, Header, Entry } kind = Nothing;
+    std::string_view name; // section name or key
+    std::string_view value;
+};
+
+ProfileLine ParseProfileLine(std::string_view raw) {
+    ProfileLine parsed;
+    const std::string_view line = TrimBlanks(raw);
+    if (line.empty() || line.front() == ';')
+        return parsed;
+    if (line.front() == '[') {
+        const auto close = line.find(']');
+        parsed.kind = ProfileLine::Header;
+        parsed.name = TrimBlanks(
+            line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
+        return parsed;
+    }
+    const auto eq = line.find('=');
+    parsed.kind = ProfileLine::Entry;
+    parsed.name = TrimBlanks(line.substr(0, eq));
+    std::string_view value =
+        eq == std::string_view::npos ? std::string_view{} : TrimBlanks(line.substr(eq + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    parsed.value = value;
+    return parsed;
+}
+
+// Calls entry(key, value) for the entries of the first section named section, in file order,
+// until it returns false. Reads straight from the text: nothing is kept per line.
+template <class F>
+void ForEachProfileEntry(std::string_view text, std::string_view section, F&& entry) {
+    enum { Before, Inside, Done } state = Before;
+    ForEachLine(text, [&](std::string_view raw) {
+        if (state == Done)
+            return;
+        const ProfileLine line = ParseProfileLine(raw);
+        if (line.kind == ProfileLine::Header) {
+            if (state == Inside)
+                state = Done;
+            else if (SameText(line.name, section))
+                state = Inside;
+        } else if (line.kind == ProfileLine::Entry && state == Inside) {
+            if (!entry(line.name, line.value))
+                state = Done;
+        }
+    });
 }
 
 bool ParseHex(std::string_view digits, std::uint32_t& value) {
@@ -278,39 +335,69 @@ std::int32_t StrToIntDef(std::string_view text, std::int32_t defaultValue) {
 // --- TMemIniFile -----------------------------------------------------------------------------
 
 TMemIniFile::TMemIniFile(std::string fileName) : TCustomIniFile(std::move(fileName)) {
-    const auto lines = TryLoadIniLines(FileName());
-    unreadable_ = !lines;
-    if (lines)
-        SetStrings(*lines);
+    if (FileName().empty())
+        return;
+    // Parsed straight from the file's text: a list of its lines would cost a string for
+    // every blank line.
+    if (const auto bytes = ReadFileBytes(FileName(), kMaxIniFileBytes)) {
+        SetText(*bytes);
+        return;
+    }
+    std::error_code error;
+    unreadable_ = std::filesystem::exists(FileName(), error) || error;
 }
 
 void TMemIniFile::SetText(std::string_view bytes) {
-    SetStrings(SplitLines(DecodeFileText(bytes)));
+    const std::string text = DecodeFileText(bytes);
+    sections_.clear();
+    sectionIndex_.clear();
+    Section* current = nullptr;
+    ForEachLine(text, [&](std::string_view line) { ParseLine(current, line); });
 }
 
 void TMemIniFile::SetStrings(const TStrings& lines) {
     sections_.clear();
     sectionIndex_.clear();
     Section* current = nullptr;
-    for (const auto& raw : lines) {
-        const std::string_view line = TrimBlanks(raw);
-        if (line.empty() || line.front() == ';')
-            continue;
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            current = &AddSection(TrimBlanks(line.substr(1, line.size() - 2)));
-            continue;
-        }
-        if (current == nullptr)
-            continue;
-        const auto eq = line.find('=');
-        if (eq == std::string_view::npos) {
-            AddLine(*current, std::string(line));
+    for (const auto& raw : lines)
+        ParseLine(current, raw);
+}
+
+void TMemIniFile::ParseLine(Section*& current, std::string_view raw) {
+    const std::string_view line = TrimBlanks(raw);
+    if (line.empty() || line.front() == ';')
+        return;
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+        const std::string_view name = TrimBlanks(line.substr(1, line.size() - 2));
+        // Only the last section of a name counts: a repeat starts the first one over.
+        current = FindSection(name);
+        if (current != nullptr) {
+            current->name = name;
+            current->lines.clear();
+            current->keys.clear();
+            current->plain.clear();
         } else {
-            std::string stored(TrimBlanks(line.substr(0, eq)));
-            stored += '=';
-            stored += TrimBlanks(line.substr(eq + 1));
-            AddLine(*current, std::move(stored));
+            current = &AddSection(name);
         }
+        return;
+    }
+    if (current == nullptr)
+        return;
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos) {
+        // A repeated line without "=" says nothing new.
+        const std::size_t hash = std::hash<std::string_view>{}(line);
+        const auto [first, last] = current->plain.equal_range(hash);
+        for (auto it = first; it != last; ++it)
+            if (current->lines[it->second] == line)
+                return;
+        current->plain.emplace(hash, current->lines.size());
+        current->lines.emplace_back(line);
+    } else {
+        std::string stored(TrimBlanks(line.substr(0, eq)));
+        stored += '=';
+        stored += TrimBlanks(line.substr(eq + 1));
+        AddLine(*current, std::move(stored));
     }
 }
 
@@ -325,15 +412,22 @@ TStrings TMemIniFile::GetStrings() const {
 }
 
 TMemIniFile::Section& TMemIniFile::AddSection(std::string_view name) {
-    sections_.push_back({std::string(name), {}, {}});
+    sections_.push_back({std::string(name), {}, {}, {}});
     sectionIndex_[FoldCase(name)] = sections_.size() - 1;
     return sections_.back();
 }
 
 void TMemIniFile::AddLine(Section& section, std::string line) {
     const auto eq = line.find('=');
-    if (eq != std::string::npos)
-        section.keys[FoldCase(std::string_view(line).substr(0, eq))] = section.lines.size();
+    if (eq != std::string::npos) {
+        // The last of repeated keys counts: it takes over the first one's line.
+        const auto [at, added] = section.keys.try_emplace(
+            FoldCase(std::string_view(line).substr(0, eq)), section.lines.size());
+        if (!added) {
+            section.lines[at->second] = std::move(line);
+            return;
+        }
+    }
     section.lines.push_back(std::move(line));
 }
 
@@ -343,10 +437,13 @@ void TMemIniFile::Reindex() {
         auto& section = sections_[s];
         sectionIndex_[FoldCase(section.name)] = s;
         section.keys.clear();
+        section.plain.clear();
         for (std::size_t i = 0; i < section.lines.size(); ++i) {
             const auto eq = section.lines[i].find('=');
             if (eq != std::string::npos)
                 section.keys[FoldCase(std::string_view(section.lines[i]).substr(0, eq))] = i;
+            else
+                section.plain.emplace(std::hash<std::string>{}(section.lines[i]), i);
         }
     }
 }
@@ -441,10 +538,6 @@ bool TMemIniFile::ValueExists(std::string_view section, std::string_view key) co
 
 // --- TIniFileEx ------------------------------------------------------------------------------
 
-TStrings TIniFileEx::LoadLines() const {
-    return LoadIniLines(FileName());
-}
-
 TStrings TIniFileEx::LoadLinesForUpdate() const {
     auto lines = TryLoadIniLines(FileName());
     if (!lines)
@@ -463,12 +556,15 @@ void TIniFileEx::SaveLines(const TStrings& lines) {
 
 std::string TIniFileEx::ReadString(std::string_view section, std::string_view key,
                                    std::string_view defaultValue) const {
-    const auto sections = ParseProfile(LoadLines());
-    if (const auto* found = FindProfileSection(sections, section))
-        for (const auto& entry : found->entries)
-            if (SameText(entry.key, key))
-                return entry.value.substr(0, kProfileBufferChars - 1);
-    return std::string(defaultValue);
+    const std::string text = LoadIniText(FileName());
+    std::optional<std::string> found;
+    ForEachProfileEntry(text, section, [&](std::string_view name, std::string_view value) {
+        if (!SameText(name, key))
+            return true;
+        found = std::string(value.substr(0, kProfileBufferChars - 1));
+        return false;
+    });
+    return found ? std::move(*found) : std::string(defaultValue);
 }
 
 void TIniFileEx::WriteString(std::string_view section, std::string_view key,
@@ -504,26 +600,24 @@ void TIniFileEx::WriteString(std::string_view section, std::string_view key,
 
 void TIniFileEx::ReadSection(std::string_view section, TStrings& list) const {
     list.clear();
-    const auto sections = ParseProfile(LoadLines());
-    if (const auto* found = FindProfileSection(sections, section))
-        for (const auto& entry : found->entries) {
-            bool seen = false;
-            for (const auto& name : list)
-                seen = seen || SameText(name, entry.key);
-            if (!seen)
-                list.push_back(entry.key);
-        }
+    const std::string text = LoadIniText(FileName());
+    std::unordered_set<std::string> seen; // folded names: a repeat is listed once
+    ForEachProfileEntry(text, section, [&](std::string_view name, std::string_view) {
+        if (seen.insert(FoldCase(name)).second)
+            list.emplace_back(name);
+        return true;
+    });
 }
 
 void TIniFileEx::ReadSections(TStrings& list) const {
     list.clear();
-    for (const auto& section : ParseProfile(LoadLines())) {
-        bool seen = false;
-        for (const auto& name : list)
-            seen = seen || SameText(name, section.name);
-        if (!seen)
-            list.push_back(section.name);
-    }
+    const std::string text = LoadIniText(FileName());
+    std::unordered_set<std::string> seen;
+    ForEachLine(text, [&](std::string_view raw) {
+        const ProfileLine line = ParseProfileLine(raw);
+        if (line.kind == ProfileLine::Header && seen.insert(FoldCase(line.name)).second)
+            list.emplace_back(line.name);
+    });
 }
 
 void TIniFileEx::ReadSectionValues(std::string_view section, TStrings& list) const {
