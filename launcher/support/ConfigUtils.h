@@ -123,8 +123,8 @@ class TIniFileEx : public TCustomIniFile {
     void UpdateFile() override {}
 
   private:
-    TStrings LoadLinesForUpdate() const;   // raises when the file is there but unreadable
-    void SaveLines(const TStrings& lines); // raises when the file cannot be written
+    std::string LoadTextForUpdate() const;  // raises when the file is there but unreadable
+    void SaveText(const std::string& text); // raises when the file cannot be written
 
     bool createFolder_;
 };
