@@ -1,8 +1,10 @@
-// Prints the peak heap memory the settings file reader needs for hostile "PermissLevel.dll"
-// files at the size cap (blank lines, one key repeated, many short keys), next to the bound
-// of 4 x the file size + 64 MB. Usage: velmar-file-memory-bench [MEGABYTES] (default: the cap).
+// Prints the peak heap memory the settings file reader and the account list need for hostile
+// "PermissLevel.dll" files at the size cap (blank lines, one key repeated, many short keys), next
+// to the bound of 4 x the file size + 64 MB. Usage: velmar-file-memory-bench [MEGABYTES] (default:
+// the cap).
 #include "HeapCounter.h"
 #include "app/Ini.h"
+#include "users/Accounts.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -73,12 +75,14 @@ int main(int argc, char** argv) {
         std::perror("mkdtemp");
         return 1;
     }
+    // The account functions find the file through the settings folder.
+    ::setenv("VELMAR_CONFIG_DIR", folder.c_str(), 1);
     const std::string path = folder + "/PermissLevel.dll";
     const double limit = 4.0 * static_cast<double>(size) / kMiB + 64.0;
     std::printf("Peak heap of the settings file reader (CIni), file of %.1f MB; bound %.0f MB\n",
                 static_cast<double>(size) / kMiB, limit);
-    std::printf("%-22s %10s %12s %12s %12s\n", "file", "size MB", "keys MB", "value MB",
-                "write MB");
+    std::printf("%-22s %10s %10s %10s %10s %10s\n", "file", "size MB", "keys MB", "list MB",
+                "value MB", "write MB");
     for (const Case& c : cases) {
         {
             const std::string text = c.contents(size);
@@ -87,11 +91,13 @@ int main(int argc, char** argv) {
         const double fileMb = static_cast<double>(std::filesystem::file_size(path)) / kMiB;
         CIni ini(path);
         const double keys = Measure([&] { (void)ini.GetKeyNames("UserPermissLevel"); });
+        const double list = Measure([&] { (void)ListAccounts(); });
         const double value = Measure([&] { (void)ini.GetString("UserPermissLevel", "Admin"); });
         const double write =
             Measure([&] { (void)ini.WriteString("UserPermissLevel", "New", "1"); });
-        std::printf("%-22s %10.1f %12.1f %12.1f %12.1f%s\n", c.name, fileMb, keys, value, write,
-                    keys > limit || value > limit || write > limit ? "  over the bound" : "");
+        const bool over = keys > limit || list > limit || value > limit || write > limit;
+        std::printf("%-22s %10.1f %10.1f %10.1f %10.1f %10.1f%s\n", c.name, fileMb, keys, list,
+                    value, write, over ? "  over the bound" : "");
     }
     std::filesystem::remove_all(folder);
     return 0;
