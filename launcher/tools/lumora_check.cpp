@@ -81,6 +81,16 @@ int RunItems(TAutoRunProject& project, const std::string& which) {
     return kExitLoaded;
 }
 
+// The launcher reads a file that is not valid UTF-8 as Windows-1252; the author should know,
+// as other characters than intended may show.
+void WarnWhenNotUtf8(const std::string& path) {
+    constexpr std::size_t kMaxCheckedBytes = 64u << 20; // what the launcher reads at most
+    const auto bytes = ReadFileBytes(path, kMaxCheckedBytes);
+    if (bytes && !DecodesAsUtf8(*bytes))
+        std::cerr << "not UTF-8: " << path
+                  << " is read as Windows-1252 (save it as UTF-8 to keep its characters)\n";
+}
+
 int Run(const std::vector<std::string>& args) {
     std::optional<std::string> folder;
     std::optional<std::string> runWhich;
@@ -133,9 +143,12 @@ int Run(const std::vector<std::string>& args) {
     std::string failure;
     try {
         const std::string baseFolder = BaseFolderOf(*folder);
-        if (!std::filesystem::exists(ResolveDiscPath(baseFolder, "autorun.inf"), ec))
+        const std::string iniPath = ResolveDiscPath(baseFolder, "autorun.inf");
+        if (!std::filesystem::exists(iniPath, ec))
             std::cerr << "missing file: " << CombinePath(baseFolder, "autorun.inf")
                       << " (the launcher shows no menu)\n";
+        else
+            WarnWhenNotUtf8(iniPath);
         LoadLauncherProject(project, baseFolder, &problems);
         if (!project.HasMenu())
             LogLine("No menu defined in autorun.inf");

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
@@ -170,6 +171,19 @@ TEST(LumoraCheck, FailedOutputIsAnError) {
     EXPECT_EQ(result.exitCode, 3);
     EXPECT_NE(result.err.find("lumora-check: cannot write the project to the standard output\n"),
               std::string::npos)
+        << result.err;
+}
+
+// A byte-order mark before text that is not UTF-8: the first section still loads, and the
+// author learns that the file was read as Windows-1252.
+TEST(LumoraCheck, WarnsWhenTheFileIsNotUtf8) {
+    TempDisc disc;
+    std::ofstream(disc / "autorun.inf", std::ios::binary)
+        << "\xEF\xBB\xBF[Lumora Info]\r\nWindowTitle=Caf\xE9\r\n[MenuEntries]\r\nCount=0\r\n";
+    const RunResult result = RunCheck({disc.Path()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("Caf\xC3\xA9"), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find("not UTF-8: " + (disc / "autorun.inf")), std::string::npos)
         << result.err;
 }
 
