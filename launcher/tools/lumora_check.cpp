@@ -1,5 +1,6 @@
 // lumora-check DISC_FOLDER [-log:FILE]: loads the disc's autorun.inf as the launcher does and
 // prints the project as JSON; on stderr it lists what the disc author should fix.
+#include "IconCheck.h"
 #include "ProjectJson.h"
 #include "project/AutoRunPaths.h"
 #include "project/LauncherProject.h"
@@ -46,6 +47,8 @@ std::string BaseFolderOf(std::string folder) {
 }
 
 int Run(const std::vector<std::string>& args) {
+    if (IsIconCheck(args))
+        return RunIconCheck(args);
     std::optional<std::string> folder;
     for (const std::string& arg : args) {
         if (arg == "--help" || arg == "-h") {
