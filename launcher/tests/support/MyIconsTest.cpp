@@ -118,6 +118,13 @@ TEST(MyIcon, BestImageIndexScoring) {
     TMyIcon deep = IconFromBytes(MakeIcoFile({{MakePngHead(32, 32, 16, 6), 32, 32, 0, 1, 32},
                                               {MakePngHead(32, 32, 8, 2), 32, 32, 0, 1, 24}}));
     EXPECT_EQ(deep.BestImageIndex(32, 32), 1);
+    // A header claiming 65535 planes of 65280 bits: a huge depth, ranked last, no overflow.
+    std::string absurd = MakeBitmap(32, 32, 8);
+    Patch16(absurd, 12, 65535);
+    Patch16(absurd, 14, 65280);
+    TMyIcon huge = IconFromBytes(MakeIcoFile({{absurd, 32, 32}, IconEntry(32, 4)}));
+    EXPECT_EQ(huge.Image(0)->BitsPerPixel(), 0x7FFFFFFF);
+    EXPECT_EQ(huge.BestImageIndex(32, 32), 1);
     EXPECT_EQ(TMyIcon().BestImageIndex(16, 16), -1);
 }
 
