@@ -589,6 +589,17 @@ TEST(PeIcons, BrokenModulesGiveErrorsNotHangs) {
         {"resource section cut off", cut, "Invalid resource size"},
     };
     TempDir dir;
+    // 1200 groups with names of 1000 characters: more name text than one directory may hold.
+    std::vector<Resource> longNames = {{kRtIcon, 1, "", IconResourceData(16, 4)}};
+    for (int i = 0; i < 1200; ++i)
+        longNames.push_back({kRtGroupIcon, 0, std::string(1000, static_cast<char>('A' + i % 26)),
+                             MakeGroup({{16, 16, 4, 0, 1}})});
+    WriteFile(dir.File("names.dll"), MakePeFile(longNames));
+    EXPECT_EQ(ErrorOf([&] {
+                  TMyIcon icon;
+                  icon.LoadIconFile(dir.File("names.dll"), 0);
+              }),
+              "Invalid resource id");
     for (const Case& c : cases) {
         const std::string path = dir.File("bad.dll");
         WriteFile(path, c.Bytes);
