@@ -14,4 +14,8 @@ std::string_view ShellIconThemeName(std::int64_t index);
 // The fallback of ShellIconThemeName.
 inline constexpr std::string_view kDefaultShellIconName = "media-optical";
 
+// The icon the menu window's header shows by default: the system library's disc drive.
+inline constexpr std::string_view kShellLibraryName = "shell32.dll";
+inline constexpr std::int64_t kDiscDriveIconIndex = 11;
+
 } // namespace lumora

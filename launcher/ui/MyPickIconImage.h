@@ -30,8 +30,8 @@ class TMyPickIconImage : public QLabel {
     void SetSmallIcon(bool small);
     void SetIcon(const std::string& fileName, std::int64_t index);
 
-    // On by default: the control takes the icon size (width and height follow Alignment as the
-    // header expects: both adjustable when it is not docked).
+    // On by default: every reload sizes the control to the system icon size (large or small by
+    // SmallIcon), as the header expects of a control that is not docked.
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool autoSize);
 
