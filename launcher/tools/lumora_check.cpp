@@ -1,7 +1,8 @@
 // lumora-check DISC_FOLDER [-log:FILE] [--run N|start]: loads the disc's autorun.inf as the
 // launcher does and prints the project as JSON; on stderr it lists what the disc author should
 // fix. With --run it runs a menu entry (or the starting items) on the desktop instead, talking
-// to the user on the console.
+// to the user on the console. With --icon it reads an icon file or a program's icon group.
+#include "IconCheck.h"
 #include "ProjectJson.h"
 #include "project/AutoRunPaths.h"
 #include "project/ConsoleUser.h"
@@ -34,7 +35,8 @@ constexpr int kExitUsage = 2;
 constexpr int kExitOutputFailed = 3;
 constexpr int kExitNoSuchEntry = 4;
 
-const char* const kUsage = "usage: lumora-check DISC_FOLDER [-log:FILE] [--run N|start]\n";
+const char* const kUsage = "usage: lumora-check DISC_FOLDER [-log:FILE] [--run N|start]\n"
+                           "       lumora-check --icon FILE[,INDEX] [--save-icon OUT]\n";
 
 bool IsLogSwitch(const std::string& arg) {
     if (!IsCmdLineSwitch(arg))
@@ -92,6 +94,8 @@ void WarnWhenNotUtf8(const std::string& path) {
 }
 
 int Run(const std::vector<std::string>& args) {
+    if (IsIconCheck(args))
+        return RunIconCheck(args);
     std::optional<std::string> folder;
     std::optional<std::string> runWhich;
     for (std::size_t i = 0; i < args.size(); ++i) {
