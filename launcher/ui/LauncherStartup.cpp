@@ -1,0 +1,65 @@
+#include "LauncherStartup.h"
+
+#include "DlgUtils.h"
+#include "HelpUtilsEx.h"
+#include "LauncherMenu.h"
+#include "SWUtils.h"
+#include "project/LauncherProject.h"
+#include "project/WizardProject.h"
+#include "support/CmdLineUtils.h"
+#include "support/LauncherLogging.h"
+#include "support/LogUtils.h"
+#include "support/NewLangUtils.h"
+
+#include <QApplication>
+#include <exception>
+#include <vector>
+
+namespace lumora {
+
+TStartupOutcome StartLauncher(TAutoRunProject& project, std::span<const std::string> args,
+                              const std::string& programPath) {
+    const std::string baseFolder = BaseFolderOfProgram(programPath);
+    // Before any unit registers its constants: dump mode, then the units' registrations.
+    InitLocalization(args, baseFolder);
+    RegisterLauncherConstants();
+    RegisterNamedCursors();
+    InitHelpUtils();
+
+    (void)LauncherLog();           // 1. the log under its default name
+    ApplyLogSwitch(args);          // 2.
+    RegisterLauncherActionTypes(); // 3. (the default fonts are fixed values)
+    try {
+        LoadLauncherProject(project, baseFolder); // 4.1-4.5
+        project.RunStartingItems();               // 4.6
+    } catch (const std::exception& error) {
+        LogException(error);
+        ShowError(std::string("Error starting CD: ") + error.what());
+        return TStartupOutcome::Failed;
+    }
+    if (!project.HasMenu()) {
+        LogLine("No menu defined in autorun.inf");
+        return TStartupOutcome::NoMenu;
+    }
+    return TStartupOutcome::ShowMenu;
+}
+
+int RunLauncher(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("LumoraMenuLauncher");
+    const std::vector<std::string> args = CmdLineArguments(argc, argv);
+    std::string programPath = ProgramFilePath();
+    if (programPath.empty() && argc > 0)
+        programPath = argv[0];
+    TAutoRunProject project;
+    if (StartLauncher(project, args, programPath) != TStartupOutcome::ShowMenu)
+        return 0;
+    TLauncherMenuAppForm form(project, LanguageFolder());
+    SetMainForm(&form);
+    form.show();
+    QApplication::exec();
+    SetMainForm(nullptr);
+    return 0;
+}
+
+} // namespace lumora
