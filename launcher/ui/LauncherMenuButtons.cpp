@@ -12,6 +12,7 @@ TButtonsFrame::TButtonsFrame(QWidget* parent) : QScrollArea(parent), content_(ne
     content_->setObjectName("ButtonsContent");
     content_->setAutoFillBackground(false);
     setWidget(content_);
+    content_->setAutoFillBackground(false); // setWidget switched it on; the picture shows through
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     horizontalScrollBar()->setTracking(true);
