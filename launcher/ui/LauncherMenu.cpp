@@ -2,11 +2,15 @@
 
 #include "DlgUtils.h"
 #include "FormLocalizer.h"
+#include "IconImages.h"
 #include "HelpUtilsEx.h"
 #include "LauncherMenuButtons.h"
 #include "MyPanel.h"
+#include "MyPickIconImage.h"
 #include "SWUtils.h"
+#include "project/WaitCursor.h"
 #include "project/AutoRunPaths.h"
+#include "project/ShellExecution.h"
 #include "project/WizardProject.h"
 #include "support/DisplayUtils.h"
 #include "support/LauncherLogging.h"
@@ -40,7 +44,6 @@ constexpr int kDesignClientWidth = 409;
 constexpr int kDesignClientHeight = 361;
 constexpr int kHeaderHeight = 53;
 constexpr QPoint kIconPos{8, 9};
-constexpr int kIconSize = 32;
 constexpr QPoint kTitlePos{49, 18};
 constexpr int kStripeHeight = 3;
 constexpr QRect kButtonPanel{32, 86, 359, 231};
@@ -82,15 +85,9 @@ class TStripe : public QWidget {
     }
 };
 
-QIcon ReadIconFile(const std::string& file, int index) {
-    QImageReader reader(QString::fromStdString(file));
-    if (index > 0 && !reader.jumpToImage(index))
-        return {};
-    const QImage image = reader.read();
-    if (image.isNull())
-        return {};
-    return QIcon(QPixmap::fromImage(image));
-}
+// The header icon's default: the system icon library's disc drive.
+constexpr const char* kDefaultIconFile = "shell32.dll";
+constexpr int kDefaultIconIndex = 11;
 
 } // namespace
 
@@ -114,17 +111,14 @@ QImage LoadBackgroundPicture(const std::string& path) {
 }
 
 QIcon DefaultDiscIcon() {
-    const QIcon fallback = QApplication::style()->standardIcon(QStyle::SP_DriveCDIcon);
-    return QIcon::fromTheme("drive-optical", fallback);
+    return ShellLibraryIcon(kDefaultIconIndex);
 }
 
 TLauncherMenuForm::TLauncherMenuForm(TAutoRunProject& project, const std::string& languageFolder,
                                      QWidget* parent)
     : TMyGenericForm(languageFolder, parent), project_(project) {
     setObjectName("LauncherMenuAppForm");
-    folderOpener_ = [](const std::string& folder) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
-    };
+    folderOpener_ = [](const std::string& folder) { ShellOpen(folder); };
     // FormCreate: the border follows the project.
     Qt::WindowFlags flags = Qt::Window;
     if (!project_.ShowWindowBorder()) {
@@ -156,8 +150,9 @@ void TLauncherMenuForm::CreateControls() {
     header_ = new QWidget(this);
     header_->setObjectName("Panel1");
     header_->setAutoFillBackground(true);
-    headerIcon_ = new QLabel(header_);
+    headerIcon_ = new TMyPickIconImage(header_);
     headerIcon_->setObjectName("ImageEx3");
+    headerIcon_->SetIcon(kDefaultIconFile, kDefaultIconIndex);
     headerTitle_ = new QLabel("What do you want to do?", header_);
     headerTitle_->setObjectName("lbHeaderTitle");
     headerTitle_->setTextFormat(Qt::PlainText);
@@ -225,7 +220,7 @@ void TLauncherMenuForm::ApplyDesignGeometry() {
     designClient_ = QSize(Scale(kDesignClientWidth), Scale(kDesignClientHeight));
     resize(designClient_);
     header_->setGeometry(0, 0, designClient_.width(), Scale(kHeaderHeight));
-    headerIcon_->setGeometry(Scale(kIconPos.x()), Scale(kIconPos.y()), kIconSize, kIconSize);
+    headerIcon_->move(Scale(kIconPos.x()), Scale(kIconPos.y()));
     headerTitle_->move(Scale(kTitlePos.x()), Scale(kTitlePos.y()));
     headerTitle_->adjustSize();
     buttonPanel_->setGeometry(scaled(kButtonPanel));
@@ -314,19 +309,32 @@ void TLauncherMenuForm::SetupHeader() {
 }
 
 void TLauncherMenuForm::SetupIcons() {
-    QIcon icon;
-    if (!project_.CDIconFile().empty())
-        icon = ReadIconFile(project_.CDIconFile(), project_.CDIconIndex());
-    if (icon.isNull())
-        icon = DefaultDiscIcon();
-    if (icon.isNull())
+    const int large = SystemIconSize(false);
+    const int small = SystemIconSize(true);
+    QImage bigImage;
+    QImage smallImage;
+    bool obtained = false;
+    if (!project_.CDIconFile().empty()) {
+        obtained = ExtractIconImages(project_.CDIconFile(), project_.CDIconIndex(), &bigImage,
+                                     &smallImage, large, small);
+        if (obtained)
+            headerIcon_->SetIcon(project_.CDIconFile(), project_.CDIconIndex());
+    }
+    if (!obtained) {
+        obtained = ExtractIconImages(kDefaultIconFile, kDefaultIconIndex, &bigImage, &smallImage,
+                                     large, small);
+    }
+    if (!obtained)
         return;
-    headerIcon_->setPixmap(icon.pixmap(kIconSize, kIconSize));
-    headerIcon_->setAccessibleName(QString::fromStdString(project_.GetWindowTitle()));
+    QIcon icon;
+    if (!bigImage.isNull())
+        icon.addPixmap(QPixmap::fromImage(bigImage));
+    if (!smallImage.isNull())
+        icon.addPixmap(QPixmap::fromImage(smallImage));
     setWindowIcon(icon);
     if (!iconsSet_)
         previousAppIcon_ = QApplication::windowIcon();
-    QApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(icon); // the taskbar's icon
     iconsSet_ = true;
 }
 

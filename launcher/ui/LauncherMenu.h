@@ -19,6 +19,7 @@ class TAutoRunMenuEntry;
 class TAutoRunProject;
 class TButtonsFrame;
 class TMyPanel;
+class TMyPickIconImage;
 
 // The launcher's menu window: header with icon and title, one numbered button per menu entry,
 // Browse CD and Exit, all sized from the project and the window font.
@@ -41,7 +42,7 @@ class TLauncherMenuForm : public TMyGenericForm {
     void SetFolderOpener(FolderOpener opener) { folderOpener_ = std::move(opener); }
 
     QWidget* Header() const { return header_; }
-    QLabel* HeaderIcon() const { return headerIcon_; }
+    TMyPickIconImage* HeaderIcon() const { return headerIcon_; }
     QLabel* HeaderTitle() const { return headerTitle_; }
     QWidget* Stripe() const { return stripe_; }
     TMyPanel* ButtonPanel() const { return buttonPanel_; }
@@ -89,7 +90,7 @@ class TLauncherMenuForm : public TMyGenericForm {
     int textHeight_ = 13;
 
     QWidget* header_ = nullptr;
-    QLabel* headerIcon_ = nullptr;
+    TMyPickIconImage* headerIcon_ = nullptr;
     QLabel* headerTitle_ = nullptr;
     QWidget* stripe_ = nullptr;
     TMyPanel* buttonPanel_ = nullptr;

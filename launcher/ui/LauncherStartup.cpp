@@ -2,18 +2,14 @@
 
 #include "DlgUtils.h"
 #include "HelpUtilsEx.h"
-#include "LauncherMenu.h"
 #include "SWUtils.h"
 #include "project/LauncherProject.h"
 #include "project/WizardProject.h"
-#include "support/CmdLineUtils.h"
 #include "support/LauncherLogging.h"
-#include "support/LogUtils.h"
 #include "support/NewLangUtils.h"
 
 #include <QApplication>
 #include <exception>
-#include <vector>
 
 namespace lumora {
 
@@ -42,24 +38,6 @@ TStartupOutcome StartLauncher(TAutoRunProject& project, std::span<const std::str
         return TStartupOutcome::NoMenu;
     }
     return TStartupOutcome::ShowMenu;
-}
-
-int RunLauncher(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("LumoraMenuLauncher");
-    const std::vector<std::string> args = CmdLineArguments(argc, argv);
-    std::string programPath = ProgramFilePath();
-    if (programPath.empty() && argc > 0)
-        programPath = argv[0];
-    TAutoRunProject project;
-    if (StartLauncher(project, args, programPath) != TStartupOutcome::ShowMenu)
-        return 0;
-    TLauncherMenuAppForm form(project, LanguageFolder());
-    SetMainForm(&form);
-    form.show();
-    QApplication::exec();
-    SetMainForm(nullptr);
-    return 0;
 }
 
 } // namespace lumora

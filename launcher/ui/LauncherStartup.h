@@ -19,8 +19,4 @@ enum class TStartupOutcome {
 TStartupOutcome StartLauncher(TAutoRunProject& project, std::span<const std::string> args,
                               const std::string& programPath);
 
-// The whole program: start-up, then the menu window's message loop when there is a menu.
-// Always returns 0.
-int RunLauncher(int argc, char** argv);
-
 } // namespace lumora

@@ -14,11 +14,6 @@ namespace lumora {
 
 namespace {
 
-int& WaitCounter() {
-    static int count = 0;
-    return count;
-}
-
 struct TNamedCursor {
     QString Name;
     Qt::CursorShape Shape;
@@ -54,23 +49,6 @@ QRect ToQRect(const TRect& r) {
 }
 
 } // namespace
-
-void BeginWaitCursor() {
-    if (WaitCounter() == 0 && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    ++WaitCounter();
-}
-
-void EndWaitCursor() {
-    --WaitCounter();
-    if (WaitCounter() == 0 && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        QGuiApplication::restoreOverrideCursor();
-    WaitCounter() = std::max(0, WaitCounter());
-}
-
-int WaitCursorCount() {
-    return WaitCounter();
-}
 
 void RegisterNamedCursors() {
     NamedCursor("URLHand", "SOMECURSORS_HAND");

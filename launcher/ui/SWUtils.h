@@ -17,12 +17,6 @@ class QWidget;
 
 namespace lumora {
 
-// Busy cursor: nested calls keep the hourglass; the last end restores the cursor shown before
-// the first begin. Counts calls, so it needs no QApplication to count.
-void BeginWaitCursor();
-void EndWaitCursor();
-int WaitCursorCount();
-
 // Named cursors: "URLHand", "OleDrag", "OleDragCopy", "OleDragLink" receive the ids 256 to 259 at
 // start-up. The resources behind them are Qt's own pointing-hand and drag cursors.
 void RegisterNamedCursors();

@@ -2,12 +2,13 @@
 
 #include "DlgUtils.h"
 #include "SWUtils.h"
+#include "project/ShellExecution.h"
+#include "project/WaitCursor.h"
 #include "support/NewLangUtils.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QUrl>
@@ -22,8 +23,7 @@ constexpr const char* kFailedLaunch =
 } // namespace
 
 bool OpenUrlWithDesktop(const QString& url) {
-    const QUrl parsed = QUrl::fromUserInput(url);
-    return parsed.isValid() && QDesktopServices::openUrl(parsed);
+    return ShellOpen(url.toStdString()).Success;
 }
 
 TURLLabel::TURLLabel(QWidget* parent) : QLabel(parent), opener_(OpenUrlWithDesktop) {

@@ -72,7 +72,7 @@ class TURLLabel : public QLabel {
     Opener opener_;
 };
 
-// The default opener: the desktop's program for the address.
+// The default opener: the launcher's shell opens the address with its default program.
 bool OpenUrlWithDesktop(const QString& url);
 
 } // namespace lumora
