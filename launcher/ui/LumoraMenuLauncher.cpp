@@ -12,7 +12,6 @@
 #include "support/NewLangUtils.h"
 
 #include <QApplication>
-
 #include <string>
 #include <vector>
 
