@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -82,6 +83,9 @@ TMyMessageForm::TMyMessageForm(TMsgDlgKind kind, std::uint32_t buttons, const st
         const int result = MsgButtonResult(button);
         connect(pushButton, &QPushButton::clicked, this, [this, result] { Finish(result); });
     }
+    // The family's boxes centre their row of buttons.
+    if (auto* box = findChild<QDialogButtonBox*>())
+        box->setCenterButtons(true);
     if (QPushButton* def = Button(DefaultMsgButton(buttons)))
         setDefaultButton(def);
     if (QPushButton* esc = Button(CancelMsgButton(buttons)))

@@ -1,5 +1,7 @@
 // lumora_menu_snapshot DISC OUT.png: opens DISC's menu window as the launcher would and saves a
-// picture of it, for looking at the window under Xvfb or offscreen.
+// picture of it, for looking at the window under Xvfb or offscreen. lumora_menu_snapshot --box
+// OUT.png saves the start-up error box and a confirmation box the same way.
+#include "DlgUtils.h"
 #include "LauncherMenu.h"
 #include "LauncherStartup.h"
 #include "project/WizardProject.h"
@@ -8,11 +10,30 @@
 #include <QDir>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    if (argc == 3 && std::string(argv[1]) == "--box") {
+        const QString out = QString::fromLocal8Bit(argv[2]);
+        std::unique_ptr<lumora::TMyMessageForm> error(lumora::CreateMessageBox(
+            "Error starting CD: Unknown autorun action", lumora::TMsgDlgKind::Error, lumora::mbOK));
+        std::unique_ptr<lumora::TMyMessageForm> ask(lumora::CreateMessageBox(
+            "No program on this computer opens PDF documents.\r\nDo you want to see a list of "
+            "free PDF readers?",
+            lumora::TMsgDlgKind::Confirmation, lumora::mbYes | lumora::mbNo, "Key"));
+        error->show();
+        ask->show();
+        bool saved = false;
+        QTimer::singleShot(300, [&] {
+            saved = error->grab().save(out + "-error.png") && ask->grab().save(out + "-ask.png");
+            QApplication::quit();
+        });
+        QApplication::exec();
+        return saved ? 0 : 1;
+    }
     if (argc != 3) {
         std::fprintf(stderr, "usage: lumora_menu_snapshot DISC OUT.png\n");
         return 2;

@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
