@@ -5,6 +5,7 @@
 #include "HelpUtilsEx.h"
 #include "IconImages.h"
 #include "LauncherMenuButtons.h"
+#include "LauncherStartup.h"
 #include "MyPanel.h"
 #include "MyPickIconImage.h"
 #include "SWUtils.h"
@@ -128,6 +129,8 @@ TLauncherMenuForm::TLauncherMenuForm(TAutoRunProject& project, const std::string
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
     }
     setWindowFlags(flags);
+    if (!project_.GetWindowTitle().empty())
+        SetApplicationTitle(project_.GetWindowTitle());
     setWindowTitle("Select your action...");
     setAccessibleName(windowTitle());
     QFont designFont("Tahoma");

@@ -10,8 +10,26 @@
 
 #include <QApplication>
 #include <exception>
+#include <utility>
 
 namespace lumora {
+
+namespace {
+
+std::string& TitleStore() {
+    static std::string title = "Lumora Menu Launcher";
+    return title;
+}
+
+} // namespace
+
+const std::string& ApplicationTitle() {
+    return TitleStore();
+}
+
+void SetApplicationTitle(std::string title) {
+    TitleStore() = std::move(title);
+}
 
 TStartupOutcome StartLauncher(TAutoRunProject& project, std::span<const std::string> args,
                               const std::string& programPath) {

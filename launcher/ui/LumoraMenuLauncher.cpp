@@ -32,6 +32,7 @@ void RunLauncher(int argc, char** argv) {
         programPath = argv[0];
     TAutoRunProject project;
     if (StartLauncher(project, args, programPath) == TStartupOutcome::ShowMenu) {
+        SetApplicationTitle("Lumora Menu Launcher");
         TLauncherMenuAppForm form(project, LanguageFolder());
         SetMainForm(&form);
         form.show();

@@ -1,11 +1,13 @@
 #include "LauncherMenu.h"
 #include "LauncherMenuButtons.h"
+#include "LauncherStartup.h"
 #include "MyPanel.h"
 #include "UiTestSupport.h"
 #include "support/DisplayUtils.h"
 #include "support/LauncherLogging.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -54,6 +56,7 @@ class MenuFormTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(form.Form.get()));
         QCOMPARE(form->windowTitle(), QString("Tervane T10 - Disc Menu"));
         QCOMPARE(form->accessibleName(), form->windowTitle());
+        QCOMPARE(ApplicationTitle(), std::string("Tervane T10 - Disc Menu"));
         QCOMPARE(form->HeaderTitle()->text(), QString("Welcome to the Tervane T10 disc"));
         QCOMPARE(form->MenuButtons().size(), std::size_t(6));
         QCOMPARE(form->MenuButtons()[0]->text(), QString::fromUtf8("&1 \u00BB"));
@@ -78,6 +81,8 @@ class MenuFormTest : public QObject {
         auto s = [h](int n) { return ScaleByTextHeight(n, h); };
         QCOMPARE(form->width(), s(421));
         QCOMPARE(form->height(), s(398));
+        QCOMPARE(form->windowTitle(), QString("Select your action..."));
+        QCOMPARE(form->HeaderTitle()->text(), QString("What do you want to do?"));
         QCOMPARE(form->Header()->height(), s(53));
         QCOMPARE(form->ButtonPanel()->x(), s(32));
         QCOMPARE(form->ButtonPanel()->y(), s(86));
@@ -253,6 +258,30 @@ class MenuFormTest : public QObject {
         QLabel* l = form->MenuLabels()[0];
         const int tallTop = l->height() >= b->height() ? l->y() : b->y();
         QCOMPARE(tallTop, 0);
+    }
+
+    void pictureFormatsFollowTheExtension() {
+        QTemporaryDir dir;
+        // A 1 x 1 GIF, written out byte by byte.
+        const char gif[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00"
+                           "!\xf9\x04\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01"
+                           "\x00\x00\x02\x02D\x01\x00;";
+        WriteFile(dir.filePath("dot.gif"), std::string(gif, sizeof gif - 1));
+        QVERIFY(!LoadBackgroundPicture(dir.filePath("dot.gif").toStdString()).isNull());
+        QVERIFY(!LoadBackgroundPicture(ExampleDisc() + "/background.jpg").isNull());
+        QVERIFY(!LoadBackgroundPicture(ExampleDisc() + "/disc.ico").isNull());
+        QVERIFY(!LoadBackgroundPicture(FixtureDisc("bg_tile") + "/tile.bmp").isNull());
+        // The extension decides: a JPEG named .bmp, a PNG and the metafiles are not read.
+        QFile::copy(QString::fromStdString(ExampleDisc() + "/background.jpg"),
+                    dir.filePath("photo.bmp"));
+        QVERIFY(LoadBackgroundPicture(dir.filePath("photo.bmp").toStdString()).isNull());
+        QImage png(4, 4, QImage::Format_RGB32);
+        png.fill(Qt::red);
+        QVERIFY(png.save(dir.filePath("p.png")));
+        QVERIFY(LoadBackgroundPicture(dir.filePath("p.png").toStdString()).isNull());
+        WriteFile(dir.filePath("m.wmf"), "metafile");
+        QVERIFY(LoadBackgroundPicture(dir.filePath("m.wmf").toStdString()).isNull());
+        QVERIFY(LoadBackgroundPicture(dir.filePath("missing.jpg").toStdString()).isNull());
     }
 
     void hostileDiscsStillOpen() {
