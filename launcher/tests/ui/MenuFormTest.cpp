@@ -2,6 +2,7 @@
 #include "LauncherMenuButtons.h"
 #include "LauncherStartup.h"
 #include "MyPanel.h"
+#include "MyPickIconImage.h"
 #include "UiTestSupport.h"
 #include "support/DisplayUtils.h"
 #include "support/LauncherLogging.h"
@@ -67,6 +68,13 @@ class MenuFormTest : public QObject {
         QCOMPARE(form->MenuLabels()[2]->accessibleName(), QString("Open the Extras folder"));
         QVERIFY(form->HasPicture());
         QVERIFY(!form->windowIcon().isNull());
+        QVERIFY(form->HeaderIcon()->HasPicture());
+        QVERIFY(QString::fromStdString(form->HeaderIcon()->IconFileName()).endsWith("disc.ico"));
+        // The icon is centred on the title and in the space left of it.
+        QLabel* title = form->HeaderTitle();
+        QCOMPARE(form->HeaderIcon()->x(), (title->x() - form->HeaderIcon()->width()) / 2);
+        QCOMPARE(form->HeaderIcon()->y(),
+                 title->y() + (title->height() - form->HeaderIcon()->height()) / 2);
         QCOMPARE(form->BrowseCDButton()->accessibleName(), QString("Browse CD"));
         QCOMPARE(form->ExitButton()->accessibleName(), QString("Exit"));
         QVERIFY(form->BrowseCDButton()->isVisible());
@@ -307,6 +315,9 @@ class MenuFormTest : public QObject {
         QVERIFY(form->width() <= std::max(screen.width(), form->MinimumClientSize().width()));
         QVERIFY(form->height() >= form->MinimumClientSize().height());
         QVERIFY(!form->HasPicture());
+        // The broken icon gives way to the default disc icon.
+        QVERIFY(form->HeaderIcon()->HasPicture());
+        QCOMPARE(form->HeaderIcon()->IconFileName(), std::string("shell32.dll"));
         QTRY_VERIFY(form->ButtonsFrame()->verticalScrollBar()->isVisible());
         form->ButtonsFrame()->verticalScrollBar()->setValue(
             form->ButtonsFrame()->verticalScrollBar()->maximum());
