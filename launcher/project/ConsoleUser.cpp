@@ -38,8 +38,12 @@ void TConsoleUser::ShowInformation(const std::string& text) {
 }
 
 bool TConsoleUser::ReadLine(std::string& line) {
-    if (!in_ || !std::getline(*in_, line))
+    if (!in_ || !std::getline(*in_, line)) {
+        err_ << "\n" << std::flush; // end of input: the prompt line still ends
         return false;
+    }
+    if (echo_)
+        err_ << line << "\n" << std::flush;
     line = std::string(TrimBlanks(line));
     return true;
 }
@@ -47,11 +51,7 @@ bool TConsoleUser::ReadLine(std::string& line) {
 bool TConsoleUser::AskConfirmation(const std::string& text) {
     err_ << "Confirm: " << ConsoleText(text) << " [y/N] " << std::flush;
     std::string answer;
-    if (!ReadLine(answer)) {
-        err_ << "\n" << std::flush; // end of input: the prompt line still ends
-        return false;
-    }
-    return SameTextAscii(answer, "y") || SameTextAscii(answer, "yes");
+    return ReadLine(answer) && (SameTextAscii(answer, "y") || SameTextAscii(answer, "yes"));
 }
 
 std::optional<std::size_t> TConsoleUser::ChooseProgram(const std::string& path,

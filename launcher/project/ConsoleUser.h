@@ -11,10 +11,12 @@ namespace lumora {
 // alike), a question is written and a line read from in ("y" or "yes", any letter case, is Yes;
 // anything else or the end of input is No), Open With lists the programs by number and reads
 // one. Without an input stream every question is No and every choice cancelled. Nothing goes
-// to stdout.
+// to stdout. With echo (input that is not a terminal) each line read is written back after its
+// prompt, so the transcript reads as on a terminal.
 class TConsoleUser : public TLauncherUser {
   public:
-    TConsoleUser(std::istream* in, std::ostream& err) : in_(in), err_(err) {}
+    TConsoleUser(std::istream* in, std::ostream& err, bool echo = false)
+        : in_(in), err_(err), echo_(echo) {}
 
     void ShowError(const std::string& text) override;
     void ShowWarning(const std::string& text) override;
@@ -32,6 +34,7 @@ class TConsoleUser : public TLauncherUser {
 
     std::istream* in_;
     std::ostream& err_;
+    bool echo_;
 };
 
 } // namespace lumora

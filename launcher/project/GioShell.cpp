@@ -8,6 +8,7 @@
 #include <gio/gio.h>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 namespace lumora {
 
@@ -246,11 +247,23 @@ TObjectPtr<GAppInfo> DerivedProgram(GDesktopAppInfo* base, const std::optional<s
     return TObjectPtr<GAppInfo>(G_APP_INFO(derived));
 }
 
-// Starts program on one file or one address.
+// Starts program on one file or one address. Its output goes to our stderr, never to our stdout
+// (lumora-check's stdout is for the JSON); its standard input is /dev/null, as GLib gives every
+// child, so it never reads the console's answers.
 TShellResult LaunchOn(GAppInfo* program, GFile* file, const std::string& uri) {
     TGError error;
     gboolean started = FALSE;
-    if (file) {
+    if (G_IS_DESKTOP_APP_INFO(program)) {
+        std::string target = uri;
+        if (file) {
+            TCharPtr fileUri(g_file_get_uri(file));
+            target = fileUri.get();
+        }
+        GList uris{target.data(), nullptr, nullptr};
+        started = g_desktop_app_info_launch_uris_as_manager_with_fds(
+            G_DESKTOP_APP_INFO(program), &uris, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+            nullptr, nullptr, -1, STDERR_FILENO, STDERR_FILENO, error.Out());
+    } else if (file) {
         GList files{file, nullptr, nullptr};
         started = g_app_info_launch(program, &files, nullptr, error.Out());
     } else {
@@ -327,8 +340,9 @@ std::vector<TShellProgram> TGioShell::ProgramsFor(const std::string& path) {
             bool known = false;
             for (const TShellProgram& p : programs)
                 known = known || p.Id == id;
+            const char* name = g_app_info_get_display_name(program);
             if (!known)
-                programs.push_back({id, g_app_info_get_display_name(program), recommended});
+                programs.push_back({id, name ? name : id, recommended});
         }
         g_list_free_full(list, g_object_unref);
     };

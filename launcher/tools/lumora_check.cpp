@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -71,7 +72,7 @@ int RunItems(TAutoRunProject& project, const std::string& which) {
         return kExitNoSuchEntry;
     }
     TGioShell shell;
-    TConsoleUser user(&std::cin, std::cerr);
+    TConsoleUser user(&std::cin, std::cerr, isatty(STDIN_FILENO) == 0);
     SetLauncherShell(&shell);
     SetLauncherUser(&user);
     items->ExecuteFirst();

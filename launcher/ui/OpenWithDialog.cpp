@@ -38,6 +38,7 @@ TOpenWithDialog::TOpenWithDialog(const std::string& path,
     file->setToolTip(QString::fromStdString(path));
 
     auto* programsLabel = new QLabel(tr("&Programs:"), this);
+    programsLabel->setAccessibleName(tr("Programs:"));
     list_ = new QListWidget(this);
     list_->setAccessibleName(tr("Programs:"));
     programsLabel->setBuddy(list_);
@@ -88,6 +89,8 @@ TOpenWithDialog::TOpenWithDialog(const std::string& path,
     }
     UpdateOkButton();
     list_->setFocus();
+    // Wide enough for the question on one line and program names of usual length.
+    setMinimumWidth(fontMetrics().averageCharWidth() * 60);
 }
 
 std::optional<std::size_t> TOpenWithDialog::SelectedProgram() const {

@@ -56,6 +56,7 @@ class Disc {
   public:
     explicit Disc(const std::string& infLines) {
         dir_.Write("Docs/readme.txt", "Read me.\n");
+        dir_.Write("Docs/Read me #1 100%.txt", "Read me too.\n");
         dir_.Write("Docs/Manual.pdf", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
         dir_.Write("Reader/setup.exe", std::string("MZ\x90\0\x03\0\0\0", 8));
         dir_.Write("Tools/tool.com", std::string("MZ\x90\0\x03\0\0\0", 8));
@@ -99,8 +100,11 @@ std::vector<std::string> ActionLogLines(const std::string& logFile) {
     return lines;
 }
 
+// Runs lumora-check on the desktop; its output is read once the records expected are there, so
+// anything a started program wrote would be in it.
 RunResult RunOnDesktop(const DesktopSandbox& desktop, const Disc& disc,
-                       const std::vector<std::string>& args, const std::string& input) {
+                       const std::vector<std::string>& args, const std::string& input,
+                       std::size_t expectedRecords = 0) {
     TempDisc scratch;
     scratch.Write("in", input);
     const std::string logFile = scratch / "run.log";
@@ -132,6 +136,7 @@ RunResult RunOnDesktop(const DesktopSandbox& desktop, const Disc& disc,
     int status = 0;
     if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
+    desktop.WaitForRecords(expectedRecords);
     result.out = ReadWholeFile(scratch / "out");
     result.err = ReadWholeFile(scratch / "err");
     result.actionLog = ActionLogLines(logFile);
@@ -178,7 +183,8 @@ void RunCases(const std::vector<Case>& cases) {
         const auto expand = [&disc](const std::string& text) {
             return Replace(text, "{BASE}", disc.Path());
         };
-        const RunResult result = RunOnDesktop(desktop, disc, {"--run", c.which}, c.input);
+        const RunResult result =
+            RunOnDesktop(desktop, disc, {"--run", c.which}, c.input, c.records.size());
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(result.out, "");
         std::vector<std::string> log;
@@ -192,6 +198,9 @@ void RunCases(const std::vector<Case>& cases) {
                 records.back().push_back(expand(arg));
         }
         EXPECT_EQ(desktop.WaitForRecords(records.size()), records);
+        // Started programs never read the console's answers.
+        for (const std::string& input : desktop.RecordedInputs())
+            EXPECT_EQ(input, "/dev/null");
         for (const std::string& text : c.errHas)
             EXPECT_NE(result.err.find(expand(text)), std::string::npos)
                 << "stderr lacks: " << expand(text) << "\n"
@@ -211,6 +220,12 @@ TEST(DesktopActions, OpenDocumentsFoldersAndAddresses) {
          {{"{BASE}/Docs/readme.txt"}},
          {},
          {"Error"}},
+        {"blanks and URI characters in a name reach the program unchanged",
+         Document("Docs\\Read me #1 100%.txt"),
+         "",
+         {"OpenDocument: Docs\\Read me #1 100%.txt", "Viewer is set up for this file type",
+          "Success"},
+         {{"{BASE}/Docs/Read me #1 100%.txt"}}},
         {"a name in another letter case finds the file on the disc",
          Document("DOCS\\README.TXT"),
          "",
@@ -370,7 +385,7 @@ TEST(DesktopActions, DocumentsWithoutAProgramFollowTheirViewerRule) {
          then({"Performing viewer action: Install", "Display prompt", "Answer: Yes",
                "Open Reader\\setup.exe", "Success"}),
          {{"{BASE}/Reader/setup.exe"}},
-         {"Confirm: Install the reader?\nIt is on the disc. [y/N]"}},
+         {"Confirm: Install the reader?\nIt is on the disc. [y/N] Y\n"}},
         {"an installer that is not there: only the could-not-open box",
          Document("Docs\\Manual.pdf",
                   PdfRule("Viewers.1.Action=vaInstall\r\nViewers.1.InstallShowPrompt=0\r\n"
@@ -417,6 +432,17 @@ TEST(DesktopActions, DocumentsWithoutAProgramFollowTheirViewerRule) {
          {"Open With: {BASE}/Docs/Manual.pdf", "1. Disc Recorder"},
          {"Confirm", "Error"},
          Desktop::FilesOnly},
+        {"Open With offers the type's programs first, then any other",
+         Document("Docs\\readme.txt",
+                  "MenuEntries.1.Items.1.Action.Verb=edit\r\nViewers.Count=1\r\n"
+                  "Viewers.1.Extension=txt\r\nViewers.1.Action=vaNone\r\n"),
+         "1\n",
+         {"OpenDocument: Docs\\readme.txt", "Viewer is set up for this file type", kNoAssociation,
+          "Performing viewer action: None"},
+         {{"{BASE}/Docs/readme.txt"}},
+         {"Open With: {BASE}/Docs/readme.txt\n  1. Disc Recorder (recommended)\n"
+          "  2. Web Recorder\n"},
+         {"Error"}},
         {"none, Open With cancelled",
          Document("Docs\\Manual.pdf", PdfRule("Viewers.1.Action=vaNone\r\n")),
          "\n",

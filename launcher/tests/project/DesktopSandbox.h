@@ -19,7 +19,8 @@ namespace lumora::test {
 // A desktop of its own in a temporary folder: HOME and every XDG folder point into it, the
 // system's MIME database is linked in (only that: no system program is visible), and recorder
 // programs are registered through .desktop files and mimeapps.list. A recorder writes its
-// arguments, one per line, to a new file in Records(). update-desktop-database runs on it.
+// arguments, one per line, to a new file in Records(), and what its standard input is beside it.
+// update-desktop-database runs on it.
 class DesktopSandbox {
   public:
     struct Program {
@@ -45,6 +46,8 @@ class DesktopSandbox {
                    "out=\"" +
                        Records() +
                        "/$(date +%s%N)-$$\"\n"
+                       "readlink /proc/self/fd/0 > \"$out.stdin\"\n"
+                       "echo \"recorder output\"\n"
                        "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\"\n"
                        "mv \"$out.tmp\" \"$out\"\n");
         chmod(recorder_.c_str(), 0755);
@@ -122,12 +125,24 @@ class DesktopSandbox {
         return records;
     }
 
+    // What each recorded program had as its standard input, in the order of the records.
+    std::vector<std::string> RecordedInputs() const {
+        std::vector<std::string> inputs;
+        for (const std::string& file : RecordFiles()) {
+            std::string text = ReadWholeFile(file + ".stdin");
+            while (!text.empty() && text.back() == '\n')
+                text.pop_back();
+            inputs.push_back(text);
+        }
+        return inputs;
+    }
+
   private:
     std::vector<std::string> RecordFiles() const {
         std::vector<std::string> files;
         for (const auto& entry : std::filesystem::directory_iterator(Records())) {
             const std::string name = entry.path().string();
-            if (!name.ends_with(".tmp"))
+            if (!name.ends_with(".tmp") && !name.ends_with(".stdin"))
                 files.push_back(name);
         }
         std::sort(files.begin(), files.end());

@@ -150,8 +150,8 @@ TEST(LumoraCheck, UsageErrors) {
         std::vector<std::string> args;
         const char* message;
     } const cases[] = {
-        {{}, "usage: lumora-check DISC_FOLDER [-log:FILE]\n"},
-        {{"-log:x.log"}, "usage: lumora-check DISC_FOLDER [-log:FILE]\n"},
+        {{}, "usage: lumora-check DISC_FOLDER [-log:FILE] [--run N|start]\n"},
+        {{"-log:x.log"}, "usage: lumora-check DISC_FOLDER [-log:FILE] [--run N|start]\n"},
         {{"full", "upper"}, "lumora-check: more than one disc folder\n"},
         {{"full", "-verbose"}, "lumora-check: unknown switch -verbose\n"},
         {{"nowhere"}, "lumora-check: nowhere is not a folder\n"},

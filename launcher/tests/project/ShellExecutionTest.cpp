@@ -4,12 +4,14 @@
 
 #include "TempDisc.h"
 #include "project/ConsoleUser.h"
+#include "project/LauncherProject.h"
 #include "project/WaitCursor.h"
 #include "project/WizardProject.h"
 #include "support/LauncherLogging.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
@@ -346,6 +348,25 @@ TEST_F(ShellExecution, ActionsWithoutTheirTargetDoNothingOrFail) {
                                                     "Error: $00000002 No such file or directory"}));
     EXPECT_EQ(user.shown, (std::vector<std::string>{"Error: No such file or directory", "close"}));
     EXPECT_EQ(project.Viewers().Count(), 0u);
+}
+
+TEST(ShellExecutionLog, ARelativeLogNameStaysInTheFolderItBeganIn) {
+    TempDisc work;
+    TempDisc disc;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(work.Path());
+    const std::vector<std::string> args{"-log:run.log"};
+    ASSERT_TRUE(ApplyLogSwitch(args));
+    // Opening a document makes the disc the current folder; no shell is set, so nothing opens.
+    OpenDocumentFile(disc.Path(), "a.pdf", "", true, "", TAutorunWindowState::stNormal);
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(disc.Path()));
+    LogLine("after");
+    SetLogging(false);
+    std::filesystem::current_path(before);
+    EXPECT_FALSE(std::filesystem::exists(disc / "run.log"));
+    const std::string log = ReadWholeFile(work / "run.log");
+    EXPECT_NE(log.find("Error: $00000483 "), std::string::npos) << log;
+    EXPECT_NE(log.find("after"), std::string::npos) << log;
 }
 
 TEST(ConsoleUser, BoxesQuestionsAndChoices) {
