@@ -35,6 +35,8 @@ constexpr std::size_t kMaxResidentNames = 65536;
 constexpr std::uint16_t kMaxSections = 96;
 // Resource names are short identifiers; a longer one is a broken directory.
 constexpr std::uint16_t kMaxPeNameLength = 1024;
+// All names of one directory together: 65535 long names would otherwise take hundreds of MiB.
+constexpr std::size_t kMaxPeNamesSize = 1024 * 1024;
 
 bool AsciiEqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
@@ -392,6 +394,7 @@ std::vector<TMyExeFile::TPeNamedEntry> TMyExeFile::PeDirectory(std::uint32_t off
         Fail(kBadSize);
     std::vector<TPeNamedEntry> entries;
     entries.reserve(count);
+    std::size_t namesSize = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t name = U32(&raw[8 * i]);
         const std::uint32_t target = U32(&raw[8 * i + 4]);
@@ -405,6 +408,9 @@ std::vector<TMyExeFile::TPeNamedEntry> TMyExeFile::PeDirectory(std::uint32_t off
         if (name & 0x80000000u) {
             entry.Key.IsName = true;
             entry.Key.Name = PeName(name & 0x7FFFFFFFu);
+            namesSize += entry.Key.Name.size();
+            if (namesSize > kMaxPeNamesSize)
+                Fail(kBadId);
         } else {
             entry.Key.Id = static_cast<std::uint16_t>(name & 0xFFFF);
         }

@@ -133,7 +133,9 @@ int TMyIconImage::Height() const {
 }
 
 int TMyIconImage::BitsPerPixel() const {
-    return header_.Planes * header_.BitCount;
+    // Hostile headers may claim up to 65535 planes of 65535 bits; such depths rank last anyway.
+    const long long bits = static_cast<long long>(header_.Planes) * header_.BitCount;
+    return static_cast<int>(std::min<long long>(bits, 0x7FFFFFFF));
 }
 
 // ---- TMyIcon ----

@@ -2,6 +2,7 @@
 // launcher does and prints the project as JSON; on stderr it lists what the disc author should
 // fix. With --run it runs a menu entry (or the starting items) on the desktop instead, talking
 // to the user on the console.
+#include "IconCheck.h"
 #include "ProjectJson.h"
 #include "project/AutoRunPaths.h"
 #include "project/ConsoleUser.h"
@@ -82,6 +83,8 @@ int RunItems(TAutoRunProject& project, const std::string& which) {
 }
 
 int Run(const std::vector<std::string>& args) {
+    if (IsIconCheck(args))
+        return RunIconCheck(args);
     std::optional<std::string> folder;
     std::optional<std::string> runWhich;
     for (std::size_t i = 0; i < args.size(); ++i) {

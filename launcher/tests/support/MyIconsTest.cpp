@@ -118,6 +118,13 @@ TEST(MyIcon, BestImageIndexScoring) {
     TMyIcon deep = IconFromBytes(MakeIcoFile({{MakePngHead(32, 32, 16, 6), 32, 32, 0, 1, 32},
                                               {MakePngHead(32, 32, 8, 2), 32, 32, 0, 1, 24}}));
     EXPECT_EQ(deep.BestImageIndex(32, 32), 1);
+    // A header claiming 65535 planes of 65280 bits: a huge depth, ranked last, no overflow.
+    std::string absurd = MakeBitmap(32, 32, 8);
+    Patch16(absurd, 12, 65535);
+    Patch16(absurd, 14, 65280);
+    TMyIcon huge = IconFromBytes(MakeIcoFile({{absurd, 32, 32}, IconEntry(32, 4)}));
+    EXPECT_EQ(huge.Image(0)->BitsPerPixel(), 0x7FFFFFFF);
+    EXPECT_EQ(huge.BestImageIndex(32, 32), 1);
     EXPECT_EQ(TMyIcon().BestImageIndex(16, 16), -1);
 }
 
@@ -582,6 +589,17 @@ TEST(PeIcons, BrokenModulesGiveErrorsNotHangs) {
         {"resource section cut off", cut, "Invalid resource size"},
     };
     TempDir dir;
+    // 1200 groups with names of 1000 characters: more name text than one directory may hold.
+    std::vector<Resource> longNames = {{kRtIcon, 1, "", IconResourceData(16, 4)}};
+    for (int i = 0; i < 1200; ++i)
+        longNames.push_back({kRtGroupIcon, 0, std::string(1000, static_cast<char>('A' + i % 26)),
+                             MakeGroup({{16, 16, 4, 0, 1}})});
+    WriteFile(dir.File("names.dll"), MakePeFile(longNames));
+    EXPECT_EQ(ErrorOf([&] {
+                  TMyIcon icon;
+                  icon.LoadIconFile(dir.File("names.dll"), 0);
+              }),
+              "Invalid resource id");
     for (const Case& c : cases) {
         const std::string path = dir.File("bad.dll");
         WriteFile(path, c.Bytes);

@@ -1,7 +1,7 @@
 #pragma once
 
 // Runs a reference tool with an argument vector (no shell) and returns its exit status and
-// standard output; standard error is dropped.
+// standard output; standard error is dropped, or added to the output when withErrors is set.
 
 #include <fcntl.h>
 #include <string>
@@ -16,7 +16,7 @@ struct ToolResult {
     std::string Output;
 };
 
-inline ToolResult RunTool(const std::vector<std::string>& args) {
+inline ToolResult RunTool(const std::vector<std::string>& args, bool withErrors = false) {
     ToolResult result;
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
@@ -30,7 +30,9 @@ inline ToolResult RunTool(const std::vector<std::string>& args) {
     if (child == 0) {
         ::dup2(pipeFds[1], STDOUT_FILENO);
         const int devNull = ::open("/dev/null", O_WRONLY);
-        if (devNull >= 0)
+        if (withErrors)
+            ::dup2(pipeFds[1], STDERR_FILENO);
+        else if (devNull >= 0)
             ::dup2(devNull, STDERR_FILENO);
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);
