@@ -67,7 +67,8 @@ class StartupTest : public QObject {
   private slots:
     void initTestCase() {
         desktop_ = std::make_unique<DesktopSandbox>(std::vector<DesktopSandbox::Program>{
-            {"rec-text", "Text Recorder", "%F", "text/plain;", "text/plain;", {}}});
+            {"rec-text", "Text Recorder", "%F", "text/plain;", "text/plain;", {}},
+            {"rec-dir", "Folder Recorder", "%F", "inode/directory;", "inode/directory;", {}}});
         for (const auto& [name, value] : desktop_->Environment()) {
             if (value.empty())
                 unsetenv(name.c_str());
@@ -216,6 +217,11 @@ class StartupTest : public QObject {
         const auto records = desktop_->WaitForRecords(1);
         QCOMPARE(records.size(), std::size_t(1));
         QCOMPARE(records[0], std::vector<std::string>{disc.Path() + "/docs/ReadMe.txt"});
+        // Browse CD opens the disc's folder in the file manager.
+        QTest::mouseClick(form.BrowseCDButton(), Qt::LeftButton);
+        const auto browsed = desktop_->WaitForRecords(2);
+        QCOMPARE(browsed.size(), std::size_t(2));
+        QCOMPARE(browsed[1], std::vector<std::string>{disc.Path()});
         // The Exit entry closes the window through the user interface.
         QTest::mouseClick(form.MenuButtons()[1], Qt::LeftButton);
         QTRY_VERIFY(!form.isVisible());
