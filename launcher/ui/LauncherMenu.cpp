@@ -34,6 +34,7 @@
 #include <QStyle>
 #include <QUrl>
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 
 namespace lumora {
@@ -540,7 +541,14 @@ void TLauncherMenuForm::MenuButtonClick(QPushButton* button) {
     if (it == menuButtons_.end())
         return;
     const auto index = static_cast<std::size_t>(it - menuButtons_.begin());
-    buttonEntries_[index]->Items().ExecuteFirst();
+    // An error must not unwind through Qt's event loop: it is logged and shown, as the class
+    // library shows an error that reaches it, and the window stays usable.
+    try {
+        buttonEntries_[index]->Items().ExecuteFirst();
+    } catch (const std::exception& error) {
+        LogException(error);
+        ShowError(error.what());
+    }
 }
 
 void TLauncherMenuForm::ExitActionExecute() {
