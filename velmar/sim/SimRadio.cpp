@@ -181,6 +181,10 @@ void CSimRadio::Handle(const std::vector<std::uint8_t>& request) {
         return;
     }
     Pace(request.size()); // the request's own time on the wire
+    const FirstRequestFault fault = FirstTimeFault(request);
+    if (fault.drop) {
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(request);
@@ -202,6 +206,9 @@ void CSimRadio::Handle(const std::vector<std::uint8_t>& request) {
             return;
         }
         Reply({0x3E, 0x53, 0x41});
+        if (request[2] == 0x52 && faults_.hangUpAfterReset) {
+            HangUp();
+        }
         return;
     }
     const std::size_t address = request[2] | (std::size_t{request[3]} << 8);
@@ -215,7 +222,7 @@ void CSimRadio::Handle(const std::vector<std::uint8_t>& request) {
             std::copy_n(request.begin() + 5, count, memory_.begin() + static_cast<long>(address));
         }
         ++blocksAnswered_;
-        Reply({0x3E, 0x53, 0x41});
+        Reply({0x3E, 0x53, 0x41}, fault);
     } else {
         std::size_t replyAddress = address;
         if (faults_.wrongAddress) {
@@ -235,7 +242,7 @@ void CSimRadio::Handle(const std::vector<std::uint8_t>& request) {
             }
         }
         ++blocksAnswered_;
-        Reply(std::move(reply));
+        Reply(std::move(reply), fault);
     }
     if (faults_.hangUpAfterBlocks >= 0 &&
         blocksAnswered_.load() >= static_cast<std::size_t>(faults_.hangUpAfterBlocks)) {
@@ -243,14 +250,34 @@ void CSimRadio::Handle(const std::vector<std::uint8_t>& request) {
     }
 }
 
-void CSimRadio::Reply(std::vector<std::uint8_t> reply) {
+FirstRequestFault CSimRadio::FirstTimeFault(const std::vector<std::uint8_t>& request) {
+    if (request[1] != 0x52 && request[1] != 0x57) {
+        return {};
+    }
+    const auto address = static_cast<std::uint16_t>(request[2] | (request[3] << 8));
+    if (!seen_.insert({request[1], address}).second) {
+        return {};
+    }
+    for (const FirstRequestFault& fault : faults_.firstRequests) {
+        if (fault.type == request[1] && fault.address == address) {
+            return fault;
+        }
+    }
+    return {};
+}
+
+void CSimRadio::Reply(std::vector<std::uint8_t> reply, const FirstRequestFault& fault) {
     AppendSum(reply);
     if (faults_.badChecksum) {
         reply[reply.size() - 2] ^= 0x5A;
         reply[reply.size() - 1] ^= 0xA5;
     }
-    if (faults_.replyDelay.count() > 0) {
-        std::this_thread::sleep_for(faults_.replyDelay);
+    const auto delay = faults_.replyDelay + fault.delay;
+    if (delay.count() > 0) {
+        std::this_thread::sleep_for(delay);
+    }
+    if (fault.cutAfter >= 0) {
+        reply.resize(std::min(reply.size(), static_cast<std::size_t>(fault.cutAfter)));
     }
     if (faults_.noise) {
         std::array<std::uint8_t, 4> noise{};
@@ -296,6 +323,9 @@ void CSimRadio::Send(const std::uint8_t* bytes, std::size_t count) {
 }
 
 void CSimRadio::HangUp() {
+    if (faults_.hangUpDelay.count() > 0) {
+        std::this_thread::sleep_for(faults_.hangUpDelay);
+    }
     hungUp_ = true;
     // Closing every descriptor of the terminal's far side hangs it up for the port.
     ::close(master_);
