@@ -169,7 +169,8 @@ TEST(CommPort, RefusedOpensKeepTheReason) {
 
 TEST(CommPort, ConfiguresTheLine) {
     PtyEnd pty;
-    // The serial port dialog's six rates; 23000 and 56700 have no Bxxx constant.
+    // The serial port dialog's six rates; 23000 and 56700 have no Bxxx constant. In this
+    // order, an input rate left free by one open must not outlive the next standard rate.
     for (const std::uint32_t baud : {9600u, 19200u, 23000u, 38400u, 56700u, 115200u}) {
         CCommPort port;
         ASSERT_TRUE(port.Open(pty.path, baud, 2, 7, 2.0)) << port.SystemReason();
