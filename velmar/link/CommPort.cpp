@@ -198,6 +198,7 @@ bool CCommPort::Open(std::string_view name, std::uint32_t baud, std::uint32_t pa
     ::tcflush(fd, TCIOFLUSH);
     lost_ = false;
     fd_ = device.Keep();
+    ++opens_;
     open_ = true;
     return true;
 }

@@ -46,6 +46,8 @@ class CCommPort {
     void Close();
 
     bool IsOpen() const { return open_.load(); }
+    // How many times Open succeeded: tells one opening of the port from the next.
+    std::uint64_t OpenCount() const { return opens_.load(); }
     bool IsMonitoring() const { return monitoring_.load(); }
     // True once the device vanished under an open port (until the next Open or Close).
     bool LineLost() const { return lost_.load(); }
@@ -85,6 +87,7 @@ class CCommPort {
     std::atomic<bool> open_{false};
     std::atomic<bool> lost_{false};
     std::atomic<bool> monitoring_{false};
+    std::atomic<std::uint64_t> opens_{0};
     std::atomic<std::uint32_t> status_{kOk};
     std::string statusText_;
     std::string reason_;

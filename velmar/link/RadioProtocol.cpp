@@ -69,10 +69,13 @@ CRadioProtocol::Clock::duration CRadioProtocol::WholeExchange() const {
 }
 
 void CRadioProtocol::ForgetLost(Clock::time_point now) {
-    while (!unanswered_.empty() && unanswered_.front().sentAt + WholeExchange() <= now) {
-        unanswered_.pop_front();
-        ++lost_;
-    }
+    // Nothing answers through a port that has closed since (a silent radio's probe closes it).
+    const std::uint64_t opening = port_.IsOpen() ? port_.OpenCount() : 0;
+    const auto lost = [&](const SentRequest& request) {
+        return request.portOpening != opening || request.sentAt + WholeExchange() <= now;
+    };
+    lost_ += static_cast<std::size_t>(std::count_if(unanswered_.begin(), unanswered_.end(), lost));
+    std::erase_if(unanswered_, lost);
 }
 
 void CRadioProtocol::AwaitEarlierRequests(std::unique_lock<std::mutex>& lock) {
@@ -104,7 +107,7 @@ bool CRadioProtocol::Exchange(const CommFrame& request, std::int32_t readAddress
     pendingRead_ = readAddress;
     for (int attempt = 0; attempt < timing_.attempts && !answered_ && !aborted_; ++attempt) {
         if (awaitsAck) {
-            unanswered_.push_back(SentRequest{exchange, Clock::now()});
+            unanswered_.push_back(SentRequest{exchange, Clock::now(), port_.OpenCount()});
         }
         lock.unlock();
         // A request that cannot go out (closed port) still waits out its attempt.

@@ -30,9 +30,10 @@ struct ProtocolTiming {
 // every request that awaits an acknowledge is queued, and each acknowledge answers the oldest
 // one still waiting; an acknowledge that answers a request of an earlier exchange releases
 // nothing. A request counts as lost once it has waited as long as a whole exchange may
-// (attempts x reply wait); before an exchange that awaits an acknowledge sends anything, the
-// requests of earlier exchanges have been answered or lost, so the counting starts afresh
-// after a request was lost on the line. Data replies are matched by their block address.
+// (attempts x reply wait), or once the port it went out on has closed; before an exchange that
+// awaits an acknowledge sends anything, the requests of earlier exchanges have been answered or
+// lost, so the counting starts afresh after a request was lost on the line. Data replies are
+// matched by their block address.
 class CRadioProtocol {
   public:
     CRadioProtocol(CCommPort& port, RadioImage& image, ProtocolTiming timing = {});
@@ -56,7 +57,7 @@ class CRadioProtocol {
     // Replies dropped because they did not fit, named no pending block, reached past the
     // image, or acknowledged a request of an earlier exchange.
     std::size_t DroppedReplies() const { return dropped_.load(); }
-    // Requests that were never answered within a whole exchange's time.
+    // Requests never answered within a whole exchange's time or before their port closed.
     std::size_t LostRequests() const { return lost_.load(); }
     CCommPort& Port() { return port_; }
     RadioImage& Image() { return image_; }
@@ -76,6 +77,7 @@ class CRadioProtocol {
     struct SentRequest {
         std::uint64_t exchange;
         Clock::time_point sentAt;
+        std::uint64_t portOpening; // the port's OpenCount when it went out
     };
     // readAddress: the block a read exchange waits for; kNoBlock for an acknowledge.
     bool Exchange(const CommFrame& request, std::int32_t readAddress);
