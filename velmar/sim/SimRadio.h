@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <set>
 #include <string>
@@ -67,6 +68,11 @@ class CSimRadio {
 
   private:
     void Run();
+    // Takes what arrives on the line into received_, as a radio's receive buffer would while
+    // it is busy: until the time is up, or with untilData until something arrived. False once
+    // the radio must stop.
+    bool Listen(std::chrono::steady_clock::time_point until, bool untilData);
+    void Idle(std::chrono::steady_clock::duration time);
     void Handle(const std::vector<std::uint8_t>& request);
     // The fault for this block request when it is the first of its kind, else none.
     FirstRequestFault FirstTimeFault(const std::vector<std::uint8_t>& request);
@@ -90,6 +96,8 @@ class CSimRadio {
     std::atomic<bool> hungUp_{false};
     std::uint32_t noiseSeed_ = 12345;
     std::set<std::pair<std::uint8_t, std::uint16_t>> seen_; // block requests met so far
+    std::deque<std::uint8_t> received_;                     // taken off the line, not yet handled
+    bool stopping_ = false;
 };
 
 } // namespace velmar

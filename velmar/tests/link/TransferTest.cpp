@@ -226,6 +226,10 @@ class LateAcknowledges : public testing::TestWithParam<LateAckCase> {};
 TEST_P(LateAcknowledges, ReleaseOnlyTheirOwnExchange) {
     const LateAckCase& c = GetParam();
     LinkRig rig(c.faults); // waits of 150 ms
+    // Unlike anything the write sends, so every block that is not stored shows.
+    RadioImage before{};
+    before.fill(0x5A);
+    rig.sim.SetMemory(before);
     rig.host->contents = SampleContents();
     rig.Write();
     EXPECT_EQ(rig.control->Results(), c.results);
