@@ -391,6 +391,13 @@ TEST_F(CliTransfer, SimulatorRefusesBadOptions) {
         {"--stop-after"},
         {"--bogus"},
         {"--image", (dir_ / "missing.bin").string()},
+        {"--hang-up-delay", "-5"},
+        {"--slow-first-write", "0x100"},
+        {"--slow-first-write", "0x100:"},
+        {"--drop-first-read", "0x100:5"},
+        {"--cut-first-read", "0x400:3"},
+        {"--cut-first-write", "zz:3"},
+        {"--drop-first-write"},
     };
     for (const auto& options : cases) {
         std::vector<std::string> argv{VELMAR_SIM_PATH};
