@@ -63,10 +63,22 @@ pid_t SpawnProgram(const std::vector<std::string>& argv, const fs::path& dir,
         env.push_back(e.data());
     }
     env.push_back(nullptr);
+    // The program takes the stop signals as a terminal would deliver them, even when the
+    // tests run where they are ignored (a background job ignores SIGINT).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&defaults, signal);
+    }
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data()) != 0) {
+    if (posix_spawn(&pid, args[0], &actions, &attributes, args.data(), env.data()) != 0) {
         pid = -1;
     }
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
