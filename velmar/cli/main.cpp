@@ -54,7 +54,9 @@ Options:
   --help                          show this text
   --version                       show the version
 
-Exit status: 0 success, 1 validation, transfer or login failed, 2 usage or file error.
+Exit status: 0 success, 1 validation, transfer or login failed, 2 usage or file error;
+a read or write stopped by SIGINT, SIGTERM or SIGHUP closes the port and exits 128 + the
+signal's number (130, 143, 129).
 )";
 
 } // namespace
