@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs every test, then builds the fuzz targets with clang and runs
-# each for a short while.
+# UndefinedBehaviorSanitizer, runs every test, checks the installation and the Debian packages,
+# then builds the fuzz targets with clang and runs each for a short while.
 # FUZZ_SECONDS=0 skips the fuzzing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +17,12 @@ cmake --build --preset dev -j "$jobs"
 mkdir -p build
 ctest --preset dev -j "$jobs" | tee build/ctest.log
 tests=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' build/ctest.log | tail -n 1)
+
+# The installation and the Debian packages, from a release build of the programs.
+# PACKAGE_TEST=0 skips it.
+if [ "${PACKAGE_TEST:-1}" != 0 ]; then
+    bash scripts/package-test.sh
+fi
 
 fuzz_seconds=${FUZZ_SECONDS:-30}
 if [ "$fuzz_seconds" -gt 0 ]; then
