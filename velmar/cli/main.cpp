@@ -23,6 +23,8 @@ Image files and editor contents:
   show FILE.bin [--json]          print the settings and the 32 channels of an image file
   validate INPUT                  check an image file (.bin) or editor contents (.json)
   save EDITOR.json OUT.bin        validate editor contents and write them as an image file
+  print INPUT --pdf OUT.pdf       print the settings and the channel table of an image file
+                                  (.bin) or editor contents (.json) into a PDF file
 
 Radio (serial port from --port, else from SerialPort.dll):
   read [--port DEV] OUT.bin       read the radio into an image file
@@ -69,6 +71,9 @@ int main(int argc, char** argv) {
     static constexpr Entry kCommands[] = {
         {"show", RunShow},   {"validate", RunValidate}, {"save", RunSave},   {"read", RunRead},
         {"write", RunWrite}, {"users", RunUsers},       {"login", RunLogin},
+#ifdef VELMAR_CLI_PRINT
+        {"print", RunPrint},
+#endif
     };
     for (const Entry& entry : kCommands) {
         if (entry.name == command) {

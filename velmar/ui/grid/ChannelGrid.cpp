@@ -19,7 +19,10 @@ CChannelGrid::CChannelGrid(CChannelModel& model, QWidget* parent)
     setAccessibleName(QStringLiteral("Channels"));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    setEditTriggers(QAbstractItemView::AllEditTriggers);
+    // As a spreadsheet: a click on the current cell, a double click, F2 or typing starts an edit;
+    // arrows move between cells.
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                    QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setCornerButtonEnabled(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
