@@ -1,10 +1,16 @@
 #include "VelmarDlg.h"
 
+#include "AboutDlg.h"
+#include "ChangePassword.h"
 #include "ChannelPages.h"
-#include "DialogHooks.h"
+#include "MessageBoxes.h"
+#include "ProcessDlg.h"
 #include "QtWindowThread.h"
+#include "SerialPortSetting.h"
 #include "SettingsPanel.h"
 #include "StatusLight.h"
+#include "UserLoginDlg.h"
+#include "UserManagement.h"
 #include "data/CopyCodec.h"
 #include "data/FileCommands.h"
 #include "data/PrintHeader.h"
@@ -65,7 +71,7 @@ CVelmarDlg::CVelmarDlg(QWidget* parent) : QMainWindow(parent) {
     port_ = std::make_unique<CCommPort>();
     port_->AddReceiver(windowThread_.get(), WM_PACKET_RECEIVED);
     protocol_ = std::make_unique<CRadioProtocol>(*port_, image_);
-    progress_ = CreateProgressWindow(this);
+    progress_ = std::make_unique<CProcessDlg>(this);
     control_ = std::make_unique<CTransferControl>(*protocol_, *windowThread_, *progress_, *this);
 
     probeTimer_.setInterval(kProbePeriodMs);
@@ -116,15 +122,15 @@ void CVelmarDlg::BuildMenus() {
 
     QMenu* account = menuBar()->addMenu(QStringLiteral("Account"));
     AddCommand(account, QStringLiteral("Change Password"), ID_ACCOUNT_CHANGE_PASSWORD,
-               [this] { RunChangePasswordDialog(this, userName_); });
+               [this] { ChangePassword(); });
     AddCommand(account, QStringLiteral("User Management"), ID_ACCOUNT_USER_MANAGEMENT,
-               [this] { RunUserManagementDialog(this, userName_); });
+               [this] { UserManagement(); });
 
     QMenu* logout = menuBar()->addMenu(QStringLiteral("Logout"));
     AddCommand(logout, QStringLiteral("Logout"), ID_LOGOUT, [this] { Logout(); });
 
     QMenu* about = menuBar()->addMenu(QStringLiteral("About"));
-    AddCommand(about, QStringLiteral("About"), ID_ABOUT, [this] { ShowAboutBox(this); });
+    AddCommand(about, QStringLiteral("About"), ID_ABOUT, [this] { About(); });
 
     for (QMenu* menu : {file, program, options, account, logout, about}) {
         menu->setAccessibleName(menu->title().trimmed());
@@ -203,13 +209,28 @@ void CVelmarDlg::BuildLayout() {
 }
 
 bool CVelmarDlg::SignIn() {
-    const auto user = RunLoginDialog(this);
-    if (!user) {
+    CUserLoginDlg login(this);
+    if (login.exec() != QDialog::Accepted) {
         return false;
     }
-    userName_ = user->name;
-    ApplyLevel(user->level);
+    userName_ = ToStdString(login.UserName());
+    ApplyLevel(login.LevelDigit());
     return true;
+}
+
+void CVelmarDlg::ChangePassword() {
+    CChangePassword dialog(ToQString(userName_), this);
+    dialog.exec();
+}
+
+void CVelmarDlg::UserManagement() {
+    CUserManagement dialog(ToQString(userName_), this);
+    dialog.exec();
+}
+
+void CVelmarDlg::About() {
+    CAboutDlg dialog(this);
+    dialog.exec();
 }
 
 bool CVelmarDlg::Start() {
@@ -257,6 +278,7 @@ void CVelmarDlg::New() {
     grid_->EndEditing();
     filePath_.clear();
     contents_ = EditorContents{};
+    statusText_->clear();
     ShowEditor();
     panel_->SetEmergencyTimesEnabled(level_ != kLevelFactory);
 }
@@ -297,7 +319,12 @@ std::string WithBinExtension(QString path) {
 } // namespace
 
 bool CVelmarDlg::SaveTo(const std::string& path) {
+    grid_->EndEditing();
     const SaveOutcome outcome = SaveEditorToFile(contents_, path, image_);
+    if (outcome.kind == SaveOutcome::Kind::Invalid) {
+        ShowNotify(outcome.message);
+        return false;
+    }
     if (outcome.kind == SaveOutcome::Kind::WriteFailed) {
         ReportFileError(outcome.message);
         return false;
@@ -369,7 +396,8 @@ void CVelmarDlg::ClosePort() {
 }
 
 void CVelmarDlg::SerialPortSettings() {
-    if (RunSerialPortDialog(this)) {
+    CSerialPortSetting dialog(this);
+    if (dialog.exec() == QDialog::Accepted) {
         ClosePort();
     }
 }
@@ -453,11 +481,11 @@ void CVelmarDlg::DecodeHighCopy() {
 }
 
 void CVelmarDlg::ShowNotify(const std::string& text) {
-    ShowNotifyBox(this, QString::fromStdString(text));
+    velmar::ShowNotify(this, ToQString(text));
 }
 
 void CVelmarDlg::ShowDisconnected(const std::string& text) {
-    ShowApplicationBox(this, QString::fromStdString(text));
+    ShowAppMessage(this, ToQString(text));
 }
 
 void CVelmarDlg::ShowProgress() {

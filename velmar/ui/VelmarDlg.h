@@ -22,7 +22,7 @@ class CChannelModel;
 class CSettingsPanel;
 class CStatusLight;
 class CQtWindowThread;
-class IProgressWindow;
+class CProcessDlg;
 
 // The programming window: menus, toolbar with the status light, the settings panel and the
 // channel table over one EditorContents, the file commands, printing, sign-in, and the link
@@ -123,6 +123,9 @@ class CVelmarDlg : public QMainWindow, public ITransferHost {
     void ClosePort();
     void ShutDownLink();
     void ReportFileError(const std::string& error);
+    void ChangePassword();
+    void UserManagement();
+    void About();
     void OnCtcssCodeChanged();
 
     EditorContents contents_;
@@ -142,7 +145,7 @@ class CVelmarDlg : public QMainWindow, public ITransferHost {
     std::unique_ptr<CQtWindowThread> windowThread_;
     std::unique_ptr<CCommPort> port_;
     std::unique_ptr<CRadioProtocol> protocol_;
-    std::unique_ptr<IProgressWindow> progress_;
+    std::unique_ptr<CProcessDlg> progress_;
     std::unique_ptr<CTransferControl> control_;
     bool linkDown_ = false;
 };

@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QProcess>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -97,13 +97,26 @@ inline void Screenshot(QWidget* widget, const QString& name) {
     }
 }
 
-// The whole screen, for states with more than one window (a message box over the window).
-inline void ScreenScreenshot(const QString& name) {
+// The window with a message box drawn where it stands over it.
+inline void ScreenshotWithBox(QWidget* window, QWidget* box, const QString& name) {
     const QString folder = qEnvironmentVariable("VELMAR_SCREENSHOT_DIR");
-    if (!folder.isEmpty() && QGuiApplication::primaryScreen() != nullptr) {
-        QGuiApplication::primaryScreen()->grabWindow(0).save(
-            QDir(folder).filePath(name + QStringLiteral(".png")));
+    if (folder.isEmpty() || window == nullptr || box == nullptr) {
+        return;
     }
+    QPixmap picture = window->grab();
+    QPainter painter(&picture);
+    const QPoint at = box->frameGeometry().topLeft() - window->geometry().topLeft();
+    const QPixmap boxPicture = box->grab();
+    const QPoint centred((picture.width() - boxPicture.width()) / 2,
+                         (picture.height() - boxPicture.height()) / 2);
+    painter.drawPixmap(QRect(picture.rect()).contains(QRect(at, boxPicture.size())) ? at : centred,
+                       boxPicture);
+    painter.setPen(Qt::darkGray);
+    painter.drawRect(QRect(picture.rect()).contains(QRect(at, boxPicture.size()))
+                         ? QRect(at, boxPicture.size())
+                         : QRect(centred, boxPicture.size()));
+    painter.end();
+    picture.save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
 } // namespace velmar::test

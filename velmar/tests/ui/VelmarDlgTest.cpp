@@ -153,9 +153,10 @@ class VelmarDlgTest : public QObject {
         // Factory still opens files, and New keeps the emergency lists shut for it.
         window.OpenFile(VELMAR_SAMPLE_BIN);
         QCOMPARE(window.Contents(), SampleContents());
-        window.New();
         QVERIFY(!window.Panel()->List(Setting::EmgRxTime)->isEnabled());
         test::Screenshot(&window, QStringLiteral("window-factory"));
+        window.New();
+        QVERIFY(!window.Panel()->List(Setting::EmgRxTime)->isEnabled());
         // An unknown level greys User Management only and leaves the editor as it was.
         window.ApplyLevel('7');
         QVERIFY(!users->isEnabled());
@@ -176,17 +177,20 @@ class VelmarDlgTest : public QObject {
     void saveOnAnEmptyEditorShowsTheKeypadToneMessage() {
         CVelmarDlg& window = Window();
         MessageBoxAnswerer answerer;
-        answerer.onBox = [](QMessageBox*) {
-            test::ScreenScreenshot(QStringLiteral("message-box"));
+        answerer.onBox = [&window](QMessageBox* box) {
+            test::ScreenshotWithBox(&window, box, QStringLiteral("message-box"));
         };
-        const QString path = config_.filePath("empty.bin");
-        QVERIFY(!window.SaveTo(path.toStdString()) || true);
         QVERIFY(!window.Save());
         QCOMPARE(answerer.boxes.size(), std::size_t{1});
         QCOMPARE(answerer.boxes[0].caption, QStringLiteral("Notify"));
         QCOMPARE(answerer.boxes[0].text,
                  QStringLiteral("The Keypad Tone setting is invalid [Enable / Disable]."));
         QVERIFY(window.FilePath().empty()); // no save dialog after a failed validation
+        // Saving under a known name validates too, and writes nothing.
+        const QString path = config_.filePath("empty.bin");
+        QVERIFY(!window.SaveTo(path.toStdString()));
+        QCOMPARE(answerer.boxes.size(), std::size_t{2});
+        QVERIFY(!QFileInfo::exists(path));
     }
 
     void openSaveRoundTripAndNew() {

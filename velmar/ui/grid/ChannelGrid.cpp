@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyleOptionHeader>
+#include <algorithm>
 
 namespace velmar {
 
@@ -39,11 +40,35 @@ CChannelGrid::CChannelGrid(CChannelModel& model, QWidget* parent)
 }
 
 void CChannelGrid::SizeColumns() {
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     resizeColumnsToContents();
+    contentWidths_.clear();
+    for (int column = 0; column < model_.columnCount(); ++column) {
+        contentWidths_.push_back(columnWidth(column));
+    }
+    FillWidth();
     // The row header is as wide as " Channel".
     const int cornerWidth = fontMetrics().horizontalAdvance(kChannelCornerText) +
                             2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 4;
     verticalHeader()->setMinimumWidth(cornerWidth);
+}
+
+void CChannelGrid::FillWidth() {
+    // Columns never get narrower than their texts; room to spare is shared out evenly.
+    int used = 0;
+    for (const int width : contentWidths_) {
+        used += width;
+    }
+    const int count = static_cast<int>(contentWidths_.size());
+    const int spare = count == 0 ? 0 : std::max(0, viewport()->width() - used) / count;
+    for (int column = 0; column < count; ++column) {
+        setColumnWidth(column, contentWidths_[static_cast<std::size_t>(column)] + spare);
+    }
+}
+
+void CChannelGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    FillWidth();
 }
 
 void CChannelGrid::EndEditing() {
@@ -113,6 +138,11 @@ bool CChannelGrid::eventFilter(QObject* watched, QEvent* event) {
         auto* button = static_cast<QWidget*>(watched);
         QStyleOptionHeader option;
         option.initFrom(button);
+        // The button is disabled only so that it selects nothing; its title reads as enabled
+        // whenever the table is.
+        if (isEnabled()) {
+            option.state |= QStyle::State_Enabled;
+        }
         option.rect = button->rect();
         option.text = kChannelCornerText;
         option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;

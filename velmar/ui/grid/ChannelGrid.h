@@ -3,6 +3,7 @@
 #include "data/FrequencyStep.h"
 
 #include <QTableView>
+#include <vector>
 
 namespace velmar {
 
@@ -25,16 +26,19 @@ class CChannelGrid : public QTableView {
     CChannelDelegate& Delegate() { return *delegate_; }
 
   protected:
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void OnFrequencyEditor(QWidget* editor);
     void StepFocusCell(CFrequencyEdit* editor, StepDirection direction);
     void LeaveEditor(CFrequencyEdit* editor, int key);
+    void FillWidth();
 
     CChannelModel& model_;
     CChannelDelegate* delegate_;
     QWidget* corner_ = nullptr;
+    std::vector<int> contentWidths_; // widths that fit the texts, from SizeColumns
 };
 
 } // namespace velmar

@@ -1,0 +1,94 @@
+#include "AboutDlg.h"
+#include "DialogTestTools.h"
+#include "MessageBoxes.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using namespace velmar;
+using namespace velmar::testing;
+
+// The About box and the message box helpers every window uses.
+class AboutAndMessagesTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void aboutBox() {
+        CAboutDlg dlg;
+        QCOMPARE(dlg.windowTitle(),
+                 QStringLiteral("About Tervane T10 (For outside the USA and Canada)"));
+        QStringList texts;
+        bool icon = false;
+        for (QLabel* label : dlg.findChildren<QLabel*>()) {
+            if (!label->pixmap().isNull()) {
+                icon = true;
+            } else {
+                texts << label->text();
+            }
+        }
+        QVERIFY(icon);
+        QVERIFY(texts.contains(QStringLiteral("Tervane T10 (For outside the USA and Canada)")));
+        const auto version = std::find_if(texts.begin(), texts.end(), [](const QString& text) {
+            return text.startsWith(QStringLiteral("Version 3.0.0"));
+        });
+        QVERIFY(version != texts.end());
+        dlg.show();
+        auto* ok = qobject_cast<QPushButton*>(FindButton(&dlg, QStringLiteral("OK")));
+        QVERIFY(ok != nullptr);
+        QVERIFY(ok->isDefault());
+        ok->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QVERIFY(!dlg.isVisible());
+    }
+
+    void notifyAndApplicationTitleBoxes() {
+        BoxAnswerer answerer;
+        ShowNotify(nullptr, QStringLiteral("Read failed"));
+        ShowAppMessage(nullptr, QStringLiteral("The serial port is disconnected."));
+        QCOMPARE(answerer.Seen().size(), 2);
+        QCOMPARE(answerer.Seen()[0].caption, QStringLiteral("Notify"));
+        QCOMPARE(answerer.Seen()[0].text, QStringLiteral("Read failed"));
+        QCOMPARE(answerer.Seen()[0].buttons, QStringList{QStringLiteral("OK")});
+        QCOMPARE(answerer.Seen()[1].caption, QStringLiteral("Velmar"));
+        QCOMPARE(answerer.Seen()[1].text, QStringLiteral("The serial port is disconnected."));
+        QCOMPARE(answerer.Seen()[1].buttons, QStringList{QStringLiteral("OK")});
+    }
+
+    void textIsNeverMarkup() {
+        BoxAnswerer answerer;
+        ShowNotify(nullptr, QStringLiteral("<b>x</b>"));
+        auto* seen = answerer.Seen().isEmpty() ? nullptr : &answerer.Seen().front();
+        QVERIFY(seen != nullptr);
+        QCOMPARE(seen->text, QStringLiteral("<b>x</b>"));
+    }
+
+    void confirmation() {
+        BoxAnswerer answerer(QMessageBox::Ok);
+        QVERIFY(ConfirmNotify(nullptr, QStringLiteral("Sure?")));
+        answerer.SetAnswer(QMessageBox::Cancel);
+        QVERIFY(!ConfirmNotify(nullptr, QStringLiteral("Sure?")));
+        QCOMPARE(answerer.Seen().size(), 2);
+        QCOMPARE(answerer.Seen()[0].caption, QStringLiteral("Notify"));
+        QCOMPARE(answerer.Seen()[0].buttons,
+                 (QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")}));
+    }
+
+    void escapeAnswersCancel() {
+        bool pressed = false;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                QTest::keyClick(box, Qt::Key_Escape);
+                pressed = true;
+            }
+        });
+        timer.start(10);
+        QVERIFY(!ConfirmNotify(nullptr, QStringLiteral("Sure?")));
+        QVERIFY(pressed);
+    }
+
+    void applicationIcon() { QVERIFY(!ApplicationIcon().pixmap(48).isNull()); }
+};
+
+QTEST_MAIN(AboutAndMessagesTest)
+#include "AboutAndMessagesTest.moc"

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+#include <string_view>
+
+class QWidget;
+
+namespace velmar {
+
+// The application title: caption of the boxes that are not "Notify" boxes.
+inline constexpr const char* kAppTitle = "Velmar";
+
+// Every message of Velmar goes through these; each box is modal and returns once answered.
+// A box captioned "Notify" with one OK button.
+void ShowNotify(QWidget* parent, const QString& text);
+// A box captioned with the application title ("Velmar") and one OK button.
+void ShowAppMessage(QWidget* parent, const QString& text);
+// A "Notify" box with OK and Cancel; true when OK was chosen.
+bool ConfirmNotify(QWidget* parent, const QString& text);
+
+// The application icon (":/velmar/icons/velmar.svg").
+QIcon ApplicationIcon();
+
+// UTF-8 text of the core as a QString, and back.
+QString ToQString(std::string_view text);
+std::string ToStdString(const QString& text);
+
+} // namespace velmar
