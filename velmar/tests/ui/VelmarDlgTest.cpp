@@ -3,6 +3,7 @@
 #include "SettingsPanel.h"
 #include "StatusLight.h"
 #include "UiTestSupport.h"
+#include "UserLoginDlg.h"
 #include "data/FileCommands.h"
 #include "data/ImageFile.h"
 #include "data/Validation.h"
@@ -10,6 +11,7 @@
 #include "grid/ChannelGrid.h"
 #include "grid/ChannelModel.h"
 #include "grid/FrequencyEdit.h"
+#include "users/Accounts.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -40,6 +42,30 @@ QModelIndex Cell(CVelmarDlg& window, std::size_t channel, Column column) {
     return window.Grid()->Model().index(static_cast<int>(channel) - 1, static_cast<int>(column));
 }
 
+// Answers the next sign-in dialog with name and password, or cancels it when name is empty.
+void AnswerLogin(QObject* context, const QString& name, const QString& password) {
+    auto* timer = new QTimer(context);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, name, password] {
+        auto* login = qobject_cast<CUserLoginDlg*>(QApplication::activeModalWidget());
+        if (login == nullptr || !login->isVisible()) {
+            return;
+        }
+        timer->deleteLater();
+        timer->stop();
+        if (name.isEmpty()) {
+            login->reject();
+            return;
+        }
+        const auto edits = login->findChildren<QLineEdit*>();
+        for (QLineEdit* edit : edits) {
+            edit->setText(edit->echoMode() == QLineEdit::Password ? password : name);
+        }
+        login->accept();
+    });
+    timer->start();
+}
+
 } // namespace
 
 class VelmarDlgTest : public QObject {
@@ -66,6 +92,41 @@ class VelmarDlgTest : public QObject {
     }
 
     void cleanup() { window_.reset(); }
+
+    void signInLogoutAndCancel() {
+        QVERIFY(CreateAccount("Admin", '1', "secret"));
+        QVERIFY(CreateAccount("Dealer", '0', "counter"));
+        // Cancelling the first sign-in ends without a window.
+        window_ = std::make_unique<CVelmarDlg>();
+        AnswerLogin(this, QString(), QString());
+        QVERIFY(!window_->Start());
+        QVERIFY(!window_->isVisible());
+
+        window_ = std::make_unique<CVelmarDlg>();
+        AnswerLogin(this, QStringLiteral("ADMIN"), QStringLiteral("secret"));
+        QVERIFY(window_->Start());
+        QVERIFY(window_->isVisible());
+        QCOMPARE(window_->UserName(), std::string("ADMIN")); // as typed
+        QCOMPARE(window_->Level(), '1');
+        QVERIFY(window_->Command(CVelmarDlg::ID_ACCOUNT_USER_MANAGEMENT)->isEnabled());
+        QVERIFY(window_->ProbeTimer().isActive());
+
+        // Logout empties the editor and signs in the next user with that user's level.
+        window_->OpenFile(VELMAR_SAMPLE_BIN);
+        AnswerLogin(this, QStringLiteral("Dealer"), QStringLiteral("counter"));
+        window_->Logout();
+        QVERIFY(window_->isVisible());
+        QCOMPARE(window_->Level(), '0');
+        QVERIFY(!window_->Command(CVelmarDlg::ID_ACCOUNT_USER_MANAGEMENT)->isEnabled());
+        QCOMPARE(window_->Contents(), EditorContents{});
+        QVERIFY(window_->FilePath().empty());
+
+        // Cancelling the sign-in after Logout closes the window.
+        AnswerLogin(this, QString(), QString());
+        window_->Logout();
+        QVERIFY(!window_->isVisible());
+        QVERIFY(!window_->ProbeTimer().isActive());
+    }
 
     void menusToolbarAndLightAsTheProgramShowsThem() {
         CVelmarDlg& window = Window();

@@ -142,6 +142,7 @@ bool CChannelGrid::eventFilter(QObject* watched, QEvent* event) {
         // whenever the table is.
         if (isEnabled()) {
             option.state |= QStyle::State_Enabled;
+            option.palette.setCurrentColorGroup(QPalette::Active);
         }
         option.rect = button->rect();
         option.text = kChannelCornerText;
