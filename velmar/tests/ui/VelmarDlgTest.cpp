@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPrintDialog>
+#include <QProcess>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -413,6 +415,44 @@ class VelmarDlgTest : public QObject {
         QCOMPARE(combo->currentIndex(), -1);
         window.Grid()->EndEditing();
         QCOMPARE(window.Contents().Cell(1, Column::RxCode), std::string("69.3 Hz"));
+    }
+
+    // Without a printer the dialog prints to a PDF file; the pages carry the header block.
+    void printThroughTheDialogToPdf() {
+        CVelmarDlg& window = Window();
+        window.OpenFile(VELMAR_SAMPLE_BIN);
+        const QString pdf = config_.filePath("printed.pdf");
+        QStringList seen;
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [&seen, pdf, timer] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible()) {
+                return;
+            }
+            timer->stop();
+            seen << (dialog->testOption(QAbstractPrintDialog::PrintPageRange) ? "range" : "")
+                 << (dialog->testOption(QAbstractPrintDialog::PrintSelection) ? "selection" : "");
+            for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
+                if (edit->objectName() == QStringLiteral("filename")) {
+                    edit->setText(pdf);
+                    seen << "file";
+                }
+            }
+            test::ScreenshotWithBox(QApplication::activeWindow(), dialog,
+                                    QStringLiteral("print-dialog"));
+            dialog->accept();
+        });
+        timer->start(50);
+        window.Print();
+        delete timer;
+        QCOMPARE(seen, (QStringList{"", "", "file"}));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pdf).size() > 0, 20000);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, "-"});
+        QVERIFY(text.waitForFinished(60000));
+        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(out.contains("Keypad Tone:") && out.contains("Roger Beep:"), qPrintable(out));
+        QVERIFY(out.contains(QString::fromStdString(window.Contents().Cell(1, Column::RxFreq))));
     }
 
     void enterIsDiscardedInThePanel() {
