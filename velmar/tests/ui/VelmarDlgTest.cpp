@@ -1,5 +1,6 @@
 #include "VelmarDlg.h"
 
+#include "SerialPortSetting.h"
 #include "SettingsPanel.h"
 #include "StatusLight.h"
 #include "UiTestSupport.h"
@@ -513,6 +514,23 @@ class VelmarDlgTest : public QObject {
         QVERIFY(!LoadImageFile(ours.toStdString(), ourImage).has_value());
         QVERIFY(
             std::equal(simImage.begin() + 0x80, simImage.begin() + 0x220, ourImage.begin() + 0x80));
+
+        // Serial Port Settings confirmed: the open port is closed and the light turns red; the
+        // next probe opens the port again.
+        auto* settingsAnswer = new QTimer(this);
+        connect(settingsAnswer, &QTimer::timeout, this, [settingsAnswer] {
+            auto* dialog = qobject_cast<CSerialPortSetting*>(QApplication::activeModalWidget());
+            if (dialog != nullptr && dialog->isVisible()) {
+                settingsAnswer->stop();
+                dialog->accept();
+            }
+        });
+        settingsAnswer->start(20);
+        window.SerialPortSettings();
+        delete settingsAnswer;
+        QVERIFY(!window.Light()->Connected());
+        QVERIFY(test::WritePortSettings(config_.path(), port));
+        QTRY_VERIFY_WITH_TIMEOUT(window.Light()->Connected(), 20000);
 
         // The light follows the radio going away.
         sim.Stop();
