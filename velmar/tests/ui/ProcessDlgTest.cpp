@@ -70,15 +70,17 @@ class ProcessDlgTest : public QObject {
     void userCannotCloseItWhileATransferRuns() {
         CProcessDlg dlg;
         bool stillOpen = false;
+        std::thread transfer;
         QTimer::singleShot(0, &dlg, [&] {
             QTest::keyClick(&dlg, Qt::Key_Escape);
             dlg.close(); // the close box
             dlg.reject();
             QCoreApplication::processEvents();
             stillOpen = dlg.isVisible();
-            std::thread([&] { dlg.Close(); }).detach();
+            transfer = std::thread([&] { dlg.Close(); });
         });
         dlg.ShowModal();
+        transfer.join();
         QVERIFY(stillOpen);
         QVERIFY(!dlg.isVisible());
     }
@@ -98,8 +100,10 @@ class ProcessDlgTest : public QObject {
         dlg.ShowModal();
         QVERIFY(!blocked);
         // The pending close is used up: the next show waits for its own transfer.
-        QTimer::singleShot(0, &dlg, [&] { std::thread([&] { dlg.Close(); }).detach(); });
+        std::thread transfer;
+        QTimer::singleShot(0, &dlg, [&] { transfer = std::thread([&] { dlg.Close(); }); });
         dlg.ShowModal();
+        transfer.join();
         QVERIFY(!dlg.isVisible());
     }
 

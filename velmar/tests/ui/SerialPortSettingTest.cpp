@@ -2,6 +2,7 @@
 
 #include "DialogTestTools.h"
 #include "app/Ini.h"
+#include "link/TransferControl.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -128,6 +129,11 @@ class SerialPortSettingTest : public QObject {
         const velmar::CIni ini(sandbox_->FilePath(QStringLiteral("SerialPort.dll")).toStdString());
         QCOMPARE(QString::fromStdString(ini.GetString("SerialPort", "ComPort", "-")), port);
         QCOMPARE(QString::fromStdString(ini.GetString("SerialPort", "Baud Rate", "-")), baud);
+        // What the connection probe then opens: empty values fall back to COM1 at 9600.
+        const velmar::PortSettings probe = velmar::ReadSerialPortSettings();
+        QCOMPARE(QString::fromStdString(probe.name),
+                 port.isEmpty() ? QStringLiteral("COM1") : port);
+        QCOMPARE(probe.baud, baud.isEmpty() ? 9600u : baud.toUInt());
     }
 
     void choosingAStableNameStoresItsFullPath() {
