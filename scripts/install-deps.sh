@@ -16,6 +16,8 @@ packages=(
     desktop-file-utils shared-mime-info   # the launcher's sandboxed desktop in the tests
     icoutils nsis-common             # icon fixtures and the reference icon reader
     fonts-dejavu-core
+    lintian appstream dpkg-dev       # the installation and package checks
+    chirp                            # its CSV reader and writer check the channel-list interchange
 )
 
 missing=()

@@ -1,10 +1,16 @@
 #include "project/AutoRunActions.h"
 
+#include "project/AutoRunPaths.h"
+#include "project/LauncherUser.h"
 #include "project/ProjectReader.h"
+#include "project/ShellExecution.h"
+#include "project/WaitCursor.h"
 #include "project/WizardProject.h"
 #include "support/ConfigUtils.h"
+#include "support/LauncherLogging.h"
 #include "support/TextUtils.h"
 
+#include <cerrno>
 #include <mutex>
 #include <vector>
 
@@ -87,6 +93,28 @@ void TAutoRunOpenDocumentAction::LoadFromIni(TProjectReader& ini, const std::str
     verb_ = ini.ReadString(kLumoraInfoSection, prefix + ".Verb", "");
 }
 
+void TAutoRunOpenDocumentAction::Execute() {
+    LogLine("OpenDocument: " + fileName_);
+    if (fileName_.empty())
+        return;
+    TAutoRunProject* project = Project();
+    TAutoViewer* viewer = nullptr;
+    if (project && FindViewer(project->Viewers(), FileExtension(fileName_), viewer, true) &&
+        viewer->Action() == TAutoViewerAction::vaNone &&
+        viewer->NoneBehaviour() == TAutoViewerNoneBehaviour::nbDefault)
+        viewer = nullptr; // the rule asks for the desktop's own handling
+    if (viewer)
+        LogLine("Viewer is set up for this file type");
+    const std::string baseFolder = BaseFolder();
+    const TOpenDocumentResult result = OpenDocumentFile(baseFolder, fileName_, parameters_,
+                                                        viewer != nullptr, verb_, windowState_);
+    if (!result.Success && result.NoAssociation && viewer &&
+        !PerformViewerAction(*viewer, baseFolder, fileName_, project->HasMenu()))
+        LauncherUser().ShowError("Could not open " + fileName_ +
+                                 ". Your computer does not have a necessary software to view "
+                                 "this document");
+}
+
 bool TAutoRunOpenDocumentAction::IsSameAs(const TAutoRunAction& other) const {
     const auto* o = SameClass<TAutoRunOpenDocumentAction>(*this, other);
     return o && o->fileName_ == fileName_ && o->parameters_ == parameters_ &&
@@ -118,6 +146,20 @@ void TAutoRunOpenFolderAction::LoadFromIni(TProjectReader& ini, const std::strin
     folder_ = ini.ReadString(kLumoraInfoSection, prefix + ".Folder", "");
 }
 
+void TAutoRunOpenFolderAction::Execute() {
+    LogLine("OpenFolder: " + folder_);
+    const std::string baseFolder = BaseFolder();
+    const std::string path = folder_.empty() ? baseFolder : ResolveDiscPath(baseFolder, folder_);
+    if (path.empty())
+        return;
+    TShellResult result;
+    {
+        TWaitCursor wait;
+        result = ShellOpen(path);
+    }
+    ReportShellResult(result, kReportAll);
+}
+
 bool TAutoRunOpenFolderAction::IsSameAs(const TAutoRunAction& other) const {
     const auto* o = SameClass<TAutoRunOpenFolderAction>(*this, other);
     return o && o->folder_ == folder_;
@@ -144,6 +186,18 @@ void TAutoRunOpenURLAction::LoadFromIni(TProjectReader& ini, const std::string& 
     url_ = ini.ReadString(kLumoraInfoSection, prefix + ".URL", "");
 }
 
+void TAutoRunOpenURLAction::Execute() {
+    LogLine("Open URL: " + url_);
+    TShellResult result;
+    {
+        TWaitCursor wait;
+        if (url_.empty())
+            return;
+        result = ShellOpen(url_);
+    }
+    ReportShellResult(result, kReportAll);
+}
+
 bool TAutoRunOpenURLAction::IsSameAs(const TAutoRunAction& other) const {
     const auto* o = SameClass<TAutoRunOpenURLAction>(*this, other);
     return o && o->url_ == url_;
@@ -162,12 +216,28 @@ std::unique_ptr<TAutoRunAction> TAutoRunOpenURLAction::CreateSameClass() const {
     return std::make_unique<TAutoRunOpenURLAction>();
 }
 
+void TAutoRunBrowseCDAction::Execute() {
+    const std::string baseFolder = BaseFolder();
+    LogLine("Browse CD: " + baseFolder);
+    // An empty base folder is reported as a failure like any other.
+    TShellResult result = TShellResult::FromErrno(ENOENT);
+    if (!baseFolder.empty()) {
+        TWaitCursor wait;
+        result = ShellOpen(baseFolder);
+    }
+    ReportShellResult(result, kReportAll);
+}
+
 std::string TAutoRunBrowseCDAction::GetDisplayText() const {
     return "Browse CD";
 }
 
 std::unique_ptr<TAutoRunAction> TAutoRunBrowseCDAction::CreateSameClass() const {
     return std::make_unique<TAutoRunBrowseCDAction>();
+}
+
+void TAutoRunExitAction::Execute() {
+    LauncherUser().CloseMainWindow();
 }
 
 std::string TAutoRunExitAction::GetDisplayText() const {

@@ -75,6 +75,7 @@ class TAutoRunOpenDocumentAction : public TAutoRunAction {
 
     void SaveToIni(TAppIni& ini, const std::string& prefix) const override;
     void LoadFromIni(TProjectReader& ini, const std::string& prefix) override;
+    void Execute() override;
     bool IsSameAs(const TAutoRunAction& other) const override;
     std::string GetDisplayText() const override;
     void Assign(const TAutoRunAction& source) override;
@@ -96,6 +97,7 @@ class TAutoRunOpenFolderAction : public TAutoRunAction {
 
     void SaveToIni(TAppIni& ini, const std::string& prefix) const override;
     void LoadFromIni(TProjectReader& ini, const std::string& prefix) override;
+    void Execute() override;
     bool IsSameAs(const TAutoRunAction& other) const override;
     std::string GetDisplayText() const override;
     void Assign(const TAutoRunAction& source) override;
@@ -114,6 +116,7 @@ class TAutoRunOpenURLAction : public TAutoRunAction {
 
     void SaveToIni(TAppIni& ini, const std::string& prefix) const override;
     void LoadFromIni(TProjectReader& ini, const std::string& prefix) override;
+    void Execute() override;
     bool IsSameAs(const TAutoRunAction& other) const override;
     std::string GetDisplayText() const override;
     void Assign(const TAutoRunAction& source) override;
@@ -127,6 +130,7 @@ class TAutoRunOpenURLAction : public TAutoRunAction {
 
 class TAutoRunBrowseCDAction : public TAutoRunAction {
   public:
+    void Execute() override;
     std::string GetDisplayText() const override;
 
   protected:
@@ -135,6 +139,8 @@ class TAutoRunBrowseCDAction : public TAutoRunAction {
 
 class TAutoRunExitAction : public TAutoRunAction {
   public:
+    // Closes the main window when there is one; a starting item does nothing.
+    void Execute() override;
     std::string GetDisplayText() const override;
 
   protected:

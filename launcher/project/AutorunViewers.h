@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -83,5 +84,40 @@ class TAutoViewers {
     TAutoRunProject* project_;
     std::vector<std::unique_ptr<TAutoViewer>> viewers_;
 };
+
+// The modes of the online check, in order; the launcher uses only cmRun.
+enum class TViewerCheckMode : std::uint8_t { cmRun, cmPreview, cmFindInstall, cmFindLink };
+inline constexpr std::array<std::string_view, 4> kViewerCheckModeNames{"run", "preview",
+                                                                       "findinstall", "findlink"};
+
+// "CheckOnline", "Install", "OpenWeb", "None": how the log names a rule's action.
+std::string_view ViewerActionDisplayName(TAutoViewerAction action);
+
+// The rule for extension (letter case ignored). Without one, and with create, a rule with the
+// defaults (check online, with a prompt) is appended for any extension that is not an
+// executable one. False with viewer null when there is no rule.
+bool FindViewer(TAutoViewers& viewers, std::string_view extension, TAutoViewer*& viewer,
+                bool create);
+
+// The built-in question of a rule: "this document" with a menu, "this disk" without one.
+std::string BuildViewerPrompt(bool hasMenu, TAutoViewerAction action);
+
+// The host of the viewer-lookup address: LUMORA_VIEWER_HOST from the environment when set and
+// not empty, else the one the program was built with.
+std::string ViewerLookupHost();
+// The viewer-lookup address for an extension. The extension comes from the disc, so it is
+// percent-encoded ("pdf" stays "pdf") and cannot change the address's structure.
+std::string BuildViewerCheckUrl(std::string_view extension, TViewerCheckMode mode);
+// Percent-encodes everything but letters, digits and "-._~".
+std::string PercentEncode(std::string_view text);
+
+// Offers the programs that can open the file at path (Open With dialog) and starts the one
+// chosen. True when the dialog was shown, whatever the user chose.
+bool OpenWithDialog(const std::string& path);
+
+// Carries out a rule for a document no program opens. True when that is dealt with (the user
+// declining included), false when the rule's action failed.
+bool PerformViewerAction(const TAutoViewer& viewer, const std::string& baseFolder,
+                         const std::string& fileName, bool hasMenu);
 
 } // namespace lumora

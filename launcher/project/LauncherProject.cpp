@@ -3,6 +3,9 @@
 #include "support/CmdLineUtils.h"
 #include "support/LauncherLogging.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace lumora {
 
 std::string BaseFolderOfProgram(std::string_view programPath) {
@@ -15,8 +18,13 @@ std::string BaseFolderOfProgram(std::string_view programPath) {
 }
 
 bool ApplyLogSwitch(std::span<const std::string> args) {
-    if (const auto fileName = FindCmdLineSwitchValue(args, "log"))
-        EnableLogging(*fileName);
+    if (const auto fileName = FindCmdLineSwitchValue(args, "log")) {
+        // Opening a document makes the disc the current folder; the log stays where it began.
+        std::error_code ec;
+        const std::filesystem::path full =
+            fileName->empty() ? std::filesystem::path() : std::filesystem::absolute(*fileName, ec);
+        EnableLogging(ec || fileName->empty() ? *fileName : full.string());
+    }
     return IsLogging();
 }
 

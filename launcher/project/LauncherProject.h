@@ -16,8 +16,8 @@ namespace lumora {
 // The folder of the program file without its trailing slash; the root folder keeps it.
 std::string BaseFolderOfProgram(std::string_view programPath);
 
-// The "log" switch: with a non-empty value logging goes on into that file. Returns whether
-// logging is on afterwards.
+// The "log" switch: with a non-empty value logging goes on into that file (a relative name is
+// taken in the current folder at this moment). Returns whether logging is on afterwards.
 bool ApplyLogSwitch(std::span<const std::string> args);
 
 // Starts the log, names the base folder in it and loads BaseFolder/autorun.inf. Errors of the

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <unordered_set>
 
 namespace lumora {
 
@@ -26,21 +27,77 @@ std::string JoinLines(const TStrings& lines) {
     return text;
 }
 
-// The file's lines, none when it is missing; nullopt when it is there but cannot be read, so
+// The file's text, empty when it is missing; nullopt when it is there but cannot be read, so
 // that a writer does not replace it.
-std::optional<TStrings> TryLoadIniLines(const std::string& fileName) {
+std::optional<std::string> TryLoadIniText(const std::string& fileName) {
     if (fileName.empty())
-        return TStrings{};
+        return std::string();
     if (const auto bytes = ReadFileBytes(fileName, kMaxIniFileBytes))
-        return SplitLines(DecodeFileText(*bytes));
+        return DecodeFileText(*bytes);
     std::error_code error;
     if (std::filesystem::exists(fileName, error) || error)
         return std::nullopt;
-    return TStrings{};
+    return std::string();
 }
 
-TStrings LoadIniLines(const std::string& fileName) {
-    return TryLoadIniLines(fileName).value_or(TStrings{});
+// The file's text for a read; empty when it is missing or unreadable.
+std::string LoadIniText(const std::string& fileName) {
+    if (fileName.empty())
+        return {};
+    const auto bytes = ReadFileBytes(fileName, kMaxIniFileBytes);
+    return bytes ? DecodeFileText(*bytes) : std::string();
+}
+
+// One line of a profile file as the profile functions see it.
+struct ProfileLine {
+    enum Kind { Nothing, Header, Entry } kind = Nothing;
+    std::string_view name; // section name or key
+    std::string_view value;
+};
+
+ProfileLine ParseProfileLine(std::string_view raw) {
+    ProfileLine parsed;
+    const std::string_view line = TrimBlanks(raw);
+    if (line.empty() || line.front() == ';')
+        return parsed;
+    if (line.front() == '[') {
+        const auto close = line.find(']');
+        parsed.kind = ProfileLine::Header;
+        parsed.name = TrimBlanks(
+            line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
+        return parsed;
+    }
+    const auto eq = line.find('=');
+    parsed.kind = ProfileLine::Entry;
+    parsed.name = TrimBlanks(line.substr(0, eq));
+    std::string_view value =
+        eq == std::string_view::npos ? std::string_view{} : TrimBlanks(line.substr(eq + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    parsed.value = value;
+    return parsed;
+}
+
+// Calls entry(key, value) for the entries of the first section named section, in file order,
+// until it returns false. Reads straight from the text: nothing is kept per line.
+template <class F>
+void ForEachProfileEntry(std::string_view text, std::string_view section, F&& entry) {
+    enum { Before, Inside, Done } state = Before;
+    ForEachLine(text, [&](std::string_view raw) {
+        if (state == Done)
+            return;
+        const ProfileLine line = ParseProfileLine(raw);
+        if (line.kind == ProfileLine::Header) {
+            if (state == Inside)
+                state = Done;
+            else if (SameText(line.name, section))
+                state = Inside;
+        } else if (line.kind == ProfileLine::Entry && state == Inside) {
+            if (!entry(line.name, line.value))
+                state = Done;
+        }
+    });
 }
 
 bool ParseHex(std::string_view digits, std::uint32_t& value) {
@@ -140,52 +197,82 @@ std::string SplitDelimitedImpl(std::string_view text, char delimiter, char quote
     return result;
 }
 
-struct ProfileEntry {
-    std::string key;
-    std::string value;
-    std::size_t line;
-};
-struct ProfileSection {
-    std::string name;
-    std::size_t header;
-    std::size_t end; // one past the last line that belongs to the section
-    std::vector<ProfileEntry> entries;
+// Where a change of the profile file goes, by line number (as ForEachLine counts lines): the
+// first section of the name, its first line of the key, and the line after the section's last
+// non-blank line, where a new key is added.
+struct ProfileSpot {
+    bool found = false;
+    std::size_t header = 0;
+    std::size_t end = 0; // one past the section's last line
+    std::optional<std::size_t> keyLine;
+    std::size_t insertAt = 0;
 };
 
-std::vector<ProfileSection> ParseProfile(const TStrings& lines) {
-    std::vector<ProfileSection> sections;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view line = TrimBlanks(lines[i]);
-        if (line.empty() || line.front() == ';')
-            continue;
-        if (line.front() == '[') {
-            const auto close = line.find(']');
-            const auto name =
-                line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1);
-            if (!sections.empty())
-                sections.back().end = i;
-            sections.push_back({std::string(TrimBlanks(name)), i, lines.size(), {}});
-            continue;
+ProfileSpot LocateProfile(std::string_view text, std::string_view section, std::string_view key) {
+    ProfileSpot spot;
+    enum { Before, Inside, Done } state = Before;
+    std::size_t i = 0;
+    ForEachLine(text, [&](std::string_view raw) {
+        const std::size_t index = i++;
+        if (state == Done)
+            return;
+        const ProfileLine line = ParseProfileLine(raw);
+        if (line.kind == ProfileLine::Header) {
+            if (state == Inside) {
+                spot.end = index;
+                state = Done;
+            } else if (SameText(line.name, section)) {
+                spot.found = true;
+                spot.header = index;
+                spot.insertAt = index + 1;
+                state = Inside;
+            }
+            return;
         }
-        if (sections.empty())
-            continue;
-        const auto eq = line.find('=');
-        const std::string_view key = TrimBlanks(line.substr(0, eq));
-        std::string_view value =
-            eq == std::string_view::npos ? std::string_view{} : TrimBlanks(line.substr(eq + 1));
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-            value.back() == value.front())
-            value = value.substr(1, value.size() - 2);
-        sections.back().entries.push_back({std::string(key), std::string(value), i});
-    }
-    return sections;
+        if (state != Inside)
+            return;
+        if (!TrimBlanks(raw).empty())
+            spot.insertAt = index + 1;
+        if (line.kind == ProfileLine::Entry && !spot.keyLine && SameText(line.name, key))
+            spot.keyLine = index;
+    });
+    if (state == Inside)
+        spot.end = i;
+    return spot;
 }
 
-template <class Sections> auto FindProfileSection(Sections& sections, std::string_view name) {
-    for (auto& section : sections)
-        if (SameText(section.name, name))
-            return &section;
-    return static_cast<decltype(&sections.front())>(nullptr);
+// The file again with CR LF line ends: line replaceAt replaced by replacement, lines in
+// [dropFrom, dropTo) left out, and inserted put before line insertAt (at the end when that is
+// past the last line).
+struct ProfileEdit {
+    std::optional<std::size_t> replaceAt;
+    std::string replacement;
+    std::size_t dropFrom = 0;
+    std::size_t dropTo = 0;
+    std::optional<std::size_t> insertAt;
+    std::string inserted;
+};
+
+std::string EditProfile(std::string_view text, const ProfileEdit& edit) {
+    std::string out;
+    out.reserve(text.size() + edit.replacement.size() + edit.inserted.size() + 2);
+    std::size_t i = 0;
+    ForEachLine(text, [&](std::string_view line) {
+        const std::size_t index = i++;
+        if (edit.insertAt == index) {
+            out += edit.inserted;
+            out += "\r\n";
+        }
+        if (index >= edit.dropFrom && index < edit.dropTo)
+            return;
+        out += edit.replaceAt == index ? std::string_view(edit.replacement) : line;
+        out += "\r\n";
+    });
+    if (edit.insertAt && *edit.insertAt >= i) {
+        out += edit.inserted;
+        out += "\r\n";
+    }
+    return out;
 }
 
 // A line break in a name or value would add lines of its own to the file.
@@ -278,39 +365,69 @@ std::int32_t StrToIntDef(std::string_view text, std::int32_t defaultValue) {
 // --- TMemIniFile -----------------------------------------------------------------------------
 
 TMemIniFile::TMemIniFile(std::string fileName) : TCustomIniFile(std::move(fileName)) {
-    const auto lines = TryLoadIniLines(FileName());
-    unreadable_ = !lines;
-    if (lines)
-        SetStrings(*lines);
+    if (FileName().empty())
+        return;
+    // Parsed straight from the file's text: a list of its lines would cost a string for
+    // every blank line.
+    if (const auto bytes = ReadFileBytes(FileName(), kMaxIniFileBytes)) {
+        SetText(*bytes);
+        return;
+    }
+    std::error_code error;
+    unreadable_ = std::filesystem::exists(FileName(), error) || error;
 }
 
 void TMemIniFile::SetText(std::string_view bytes) {
-    SetStrings(SplitLines(DecodeFileText(bytes)));
+    const std::string text = DecodeFileText(bytes);
+    sections_.clear();
+    sectionIndex_.clear();
+    Section* current = nullptr;
+    ForEachLine(text, [&](std::string_view line) { ParseLine(current, line); });
 }
 
 void TMemIniFile::SetStrings(const TStrings& lines) {
     sections_.clear();
     sectionIndex_.clear();
     Section* current = nullptr;
-    for (const auto& raw : lines) {
-        const std::string_view line = TrimBlanks(raw);
-        if (line.empty() || line.front() == ';')
-            continue;
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            current = &AddSection(TrimBlanks(line.substr(1, line.size() - 2)));
-            continue;
-        }
-        if (current == nullptr)
-            continue;
-        const auto eq = line.find('=');
-        if (eq == std::string_view::npos) {
-            AddLine(*current, std::string(line));
+    for (const auto& raw : lines)
+        ParseLine(current, raw);
+}
+
+void TMemIniFile::ParseLine(Section*& current, std::string_view raw) {
+    const std::string_view line = TrimBlanks(raw);
+    if (line.empty() || line.front() == ';')
+        return;
+    if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+        const std::string_view name = TrimBlanks(line.substr(1, line.size() - 2));
+        // Only the last section of a name counts: a repeat starts the first one over.
+        current = FindSection(name);
+        if (current != nullptr) {
+            current->name = name;
+            current->lines.clear();
+            current->keys.clear();
+            current->plain.clear();
         } else {
-            std::string stored(TrimBlanks(line.substr(0, eq)));
-            stored += '=';
-            stored += TrimBlanks(line.substr(eq + 1));
-            AddLine(*current, std::move(stored));
+            current = &AddSection(name);
         }
+        return;
+    }
+    if (current == nullptr)
+        return;
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos) {
+        // A repeated line without "=" says nothing new.
+        const std::size_t hash = std::hash<std::string_view>{}(line);
+        const auto [first, last] = current->plain.equal_range(hash);
+        for (auto it = first; it != last; ++it)
+            if (current->lines[it->second] == line)
+                return;
+        current->plain.emplace(hash, current->lines.size());
+        current->lines.emplace_back(line);
+    } else {
+        std::string stored(TrimBlanks(line.substr(0, eq)));
+        stored += '=';
+        stored += TrimBlanks(line.substr(eq + 1));
+        AddLine(*current, std::move(stored));
     }
 }
 
@@ -325,15 +442,22 @@ TStrings TMemIniFile::GetStrings() const {
 }
 
 TMemIniFile::Section& TMemIniFile::AddSection(std::string_view name) {
-    sections_.push_back({std::string(name), {}, {}});
+    sections_.push_back({std::string(name), {}, {}, {}});
     sectionIndex_[FoldCase(name)] = sections_.size() - 1;
     return sections_.back();
 }
 
 void TMemIniFile::AddLine(Section& section, std::string line) {
     const auto eq = line.find('=');
-    if (eq != std::string::npos)
-        section.keys[FoldCase(std::string_view(line).substr(0, eq))] = section.lines.size();
+    if (eq != std::string::npos) {
+        // The last of repeated keys counts: it takes over the first one's line.
+        const auto [at, added] = section.keys.try_emplace(
+            FoldCase(std::string_view(line).substr(0, eq)), section.lines.size());
+        if (!added) {
+            section.lines[at->second] = std::move(line);
+            return;
+        }
+    }
     section.lines.push_back(std::move(line));
 }
 
@@ -343,10 +467,13 @@ void TMemIniFile::Reindex() {
         auto& section = sections_[s];
         sectionIndex_[FoldCase(section.name)] = s;
         section.keys.clear();
+        section.plain.clear();
         for (std::size_t i = 0; i < section.lines.size(); ++i) {
             const auto eq = section.lines[i].find('=');
             if (eq != std::string::npos)
                 section.keys[FoldCase(std::string_view(section.lines[i]).substr(0, eq))] = i;
+            else
+                section.plain.emplace(std::hash<std::string>{}(section.lines[i]), i);
         }
     }
 }
@@ -441,89 +568,84 @@ bool TMemIniFile::ValueExists(std::string_view section, std::string_view key) co
 
 // --- TIniFileEx ------------------------------------------------------------------------------
 
-TStrings TIniFileEx::LoadLines() const {
-    return LoadIniLines(FileName());
-}
-
-TStrings TIniFileEx::LoadLinesForUpdate() const {
-    auto lines = TryLoadIniLines(FileName());
-    if (!lines)
+std::string TIniFileEx::LoadTextForUpdate() const {
+    auto text = TryLoadIniText(FileName());
+    if (!text)
         throw std::runtime_error("Unable to read " + FileName());
-    return std::move(*lines);
+    return std::move(*text);
 }
 
-void TIniFileEx::SaveLines(const TStrings& lines) {
+void TIniFileEx::SaveText(const std::string& text) {
     if (createFolder_) {
         std::error_code error;
         std::filesystem::create_directories(std::filesystem::path(FileName()).parent_path(), error);
     }
-    if (!WriteFileAtomic(FileName(), JoinLines(lines)))
+    if (!WriteFileAtomic(FileName(), text))
         throw std::runtime_error("Unable to write to " + FileName());
 }
 
 std::string TIniFileEx::ReadString(std::string_view section, std::string_view key,
                                    std::string_view defaultValue) const {
-    const auto sections = ParseProfile(LoadLines());
-    if (const auto* found = FindProfileSection(sections, section))
-        for (const auto& entry : found->entries)
-            if (SameText(entry.key, key))
-                return entry.value.substr(0, kProfileBufferChars - 1);
-    return std::string(defaultValue);
+    const std::string text = LoadIniText(FileName());
+    std::optional<std::string> found;
+    ForEachProfileEntry(text, section, [&](std::string_view name, std::string_view value) {
+        if (!SameText(name, key))
+            return true;
+        found = std::string(value.substr(0, kProfileBufferChars - 1));
+        return false;
+    });
+    return found ? std::move(*found) : std::string(defaultValue);
 }
 
 void TIniFileEx::WriteString(std::string_view section, std::string_view key,
                              std::string_view value) {
     RequireSingleLine(section, key, value);
-    TStrings lines = LoadLinesForUpdate();
-    const auto sections = ParseProfile(lines);
+    // Worked on the file's text: a list of its lines would cost a string for every line.
+    const std::string text = LoadTextForUpdate();
+    const ProfileSpot spot = LocateProfile(text, section, key);
     std::string line(key);
     line += '=';
     line += value;
-    const auto* found = FindProfileSection(sections, section);
-    if (found == nullptr) {
-        lines.push_back("[" + std::string(section) + "]");
-        lines.push_back(std::move(line));
-    } else {
-        bool replaced = false;
-        for (const auto& entry : found->entries)
-            if (SameText(entry.key, key)) {
-                lines[entry.line] = std::move(line);
-                replaced = true;
-                break;
-            }
-        if (!replaced) {
-            // After the section's last non-blank line.
-            std::size_t at = found->end;
-            while (at > found->header + 1 && TrimBlanks(lines[at - 1]).empty())
-                --at;
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
-        }
+    ProfileEdit edit;
+    if (!spot.found) {
+        std::string added = "[" + std::string(section) + "]\r\n";
+        added += line;
+        std::string out = EditProfile(text, edit);
+        out += added;
+        out += "\r\n";
+        SaveText(out);
+        return;
     }
-    SaveLines(lines);
+    if (spot.keyLine) {
+        edit.replaceAt = spot.keyLine;
+        edit.replacement = std::move(line);
+    } else {
+        edit.insertAt = spot.insertAt;
+        edit.inserted = std::move(line);
+    }
+    SaveText(EditProfile(text, edit));
 }
 
 void TIniFileEx::ReadSection(std::string_view section, TStrings& list) const {
     list.clear();
-    const auto sections = ParseProfile(LoadLines());
-    if (const auto* found = FindProfileSection(sections, section))
-        for (const auto& entry : found->entries) {
-            bool seen = false;
-            for (const auto& name : list)
-                seen = seen || SameText(name, entry.key);
-            if (!seen)
-                list.push_back(entry.key);
-        }
+    const std::string text = LoadIniText(FileName());
+    std::unordered_set<std::string> seen; // folded names: a repeat is listed once
+    ForEachProfileEntry(text, section, [&](std::string_view name, std::string_view) {
+        if (seen.insert(FoldCase(name)).second)
+            list.emplace_back(name);
+        return true;
+    });
 }
 
 void TIniFileEx::ReadSections(TStrings& list) const {
     list.clear();
-    for (const auto& section : ParseProfile(LoadLines())) {
-        bool seen = false;
-        for (const auto& name : list)
-            seen = seen || SameText(name, section.name);
-        if (!seen)
-            list.push_back(section.name);
-    }
+    const std::string text = LoadIniText(FileName());
+    std::unordered_set<std::string> seen;
+    ForEachLine(text, [&](std::string_view raw) {
+        const ProfileLine line = ParseProfileLine(raw);
+        if (line.kind == ProfileLine::Header && seen.insert(FoldCase(line.name)).second)
+            list.emplace_back(line.name);
+    });
 }
 
 void TIniFileEx::ReadSectionValues(std::string_view section, TStrings& list) const {
@@ -535,28 +657,25 @@ void TIniFileEx::ReadSectionValues(std::string_view section, TStrings& list) con
 }
 
 void TIniFileEx::EraseSection(std::string_view section) {
-    TStrings lines = LoadLinesForUpdate();
-    const auto sections = ParseProfile(lines);
-    const auto* found = FindProfileSection(sections, section);
-    if (found == nullptr)
+    const std::string text = LoadTextForUpdate();
+    const ProfileSpot spot = LocateProfile(text, section, {});
+    if (!spot.found)
         return;
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(found->header),
-                lines.begin() + static_cast<std::ptrdiff_t>(found->end));
-    SaveLines(lines);
+    ProfileEdit edit;
+    edit.dropFrom = spot.header;
+    edit.dropTo = spot.end;
+    SaveText(EditProfile(text, edit));
 }
 
 void TIniFileEx::DeleteKey(std::string_view section, std::string_view key) {
-    TStrings lines = LoadLinesForUpdate();
-    const auto sections = ParseProfile(lines);
-    const auto* found = FindProfileSection(sections, section);
-    if (found == nullptr)
+    const std::string text = LoadTextForUpdate();
+    const ProfileSpot spot = LocateProfile(text, section, key);
+    if (!spot.found || !spot.keyLine)
         return;
-    for (const auto& entry : found->entries)
-        if (SameText(entry.key, key)) {
-            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(entry.line));
-            SaveLines(lines);
-            return;
-        }
+    ProfileEdit edit;
+    edit.dropFrom = *spot.keyLine;
+    edit.dropTo = *spot.keyLine + 1;
+    SaveText(EditProfile(text, edit));
 }
 
 // --- TAppIni ---------------------------------------------------------------------------------

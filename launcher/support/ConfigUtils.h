@@ -56,7 +56,9 @@ class TCustomIniFile {
 std::int32_t StrToIntDef(std::string_view text, std::int32_t defaultValue);
 
 // Reader that holds a whole file in memory: every line trimmed, the last of repeated sections
-// and keys counts, names compared without regard to letter case.
+// and keys counts, names compared without regard to letter case. A repeated section starts
+// its first occurrence over, a repeated key replaces the earlier line's value, and a repeated
+// line without "=" is kept once, so a file's repeats cost no memory.
 class TMemIniFile : public TCustomIniFile {
   public:
     explicit TMemIniFile(std::string fileName); // loads the file when it exists
@@ -84,12 +86,15 @@ class TMemIniFile : public TCustomIniFile {
     struct Section {
         std::string name;
         TStrings lines; // "key=value", or a line without "=" kept as it was
-        std::unordered_map<std::string, std::size_t> keys; // folded key -> last line holding it
+        std::unordered_map<std::string, std::size_t> keys;       // folded key -> line holding it
+        std::unordered_multimap<std::size_t, std::size_t> plain; // hash -> line without "="
     };
     const Section* FindSection(std::string_view name) const;
     Section* FindSection(std::string_view name);
     Section& AddSection(std::string_view name);
     void AddLine(Section& section, std::string line);
+    // One line of a file being parsed; blank lines and comments leave nothing behind.
+    void ParseLine(Section*& current, std::string_view raw);
     void Reindex();
 
     std::vector<Section> sections_;
@@ -118,9 +123,8 @@ class TIniFileEx : public TCustomIniFile {
     void UpdateFile() override {}
 
   private:
-    TStrings LoadLines() const;
-    TStrings LoadLinesForUpdate() const;   // raises when the file is there but unreadable
-    void SaveLines(const TStrings& lines); // raises when the file cannot be written
+    std::string LoadTextForUpdate() const;  // raises when the file is there but unreadable
+    void SaveText(const std::string& text); // raises when the file cannot be written
 
     bool createFolder_;
 };

@@ -3,6 +3,8 @@
 #include "support/TextUtils.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <unordered_set>
 
 namespace lumora {
@@ -23,11 +25,25 @@ TFastIniSection::LowerBound(const std::string& folded) const {
         [](const Name& entry, const std::string& key) { return entry.folded < key; });
 }
 
+std::size_t TFastIniSection::LoadHash::operator()(std::uint32_t i) const {
+    return std::hash<std::string>{}((*names)[i].folded);
+}
+
+bool TFastIniSection::LoadEqual::operator()(std::uint32_t a, std::uint32_t b) const {
+    return (*names)[a].folded == (*names)[b].folded;
+}
+
 bool TFastIniSection::Insert(std::string_view name, std::string_view value) {
     std::string folded = FoldCase(name);
     if (loading_) {
+        if (!loadIndex_)
+            loadIndex_ = std::make_unique<LoadIndex>(0, LoadHash{&names_}, LoadEqual{&names_});
         names_.push_back(
             {std::move(folded), std::string(name), static_cast<std::uint32_t>(values_.size())});
+        if (!loadIndex_->insert(static_cast<std::uint32_t>(names_.size() - 1)).second) {
+            names_.pop_back(); // the first occurrence keeps its value
+            return false;
+        }
         values_.emplace_back(value);
         return true;
     }
@@ -42,6 +58,7 @@ bool TFastIniSection::Insert(std::string_view name, std::string_view value) {
 
 void TFastIniSection::EndLoad() {
     loading_ = false;
+    loadIndex_.reset();
     std::stable_sort(names_.begin(), names_.end(),
                      [](const Name& a, const Name& b) { return a.folded < b.folded; });
     // Stable sort keeps the first occurrence of each name in front of its repeats.
@@ -97,26 +114,19 @@ TFastIniFile::TFastIniFile(std::string fileName) : TCustomIniFile(std::move(file
 void TFastIniFile::LoadValues() {
     if (FileName().empty())
         return;
-    const auto bytes = ReadFileBytes(FileName(), kMaxFastIniBytes);
-    if (bytes)
+    auto bytes = ReadFileBytes(FileName(), kMaxFastIniBytes);
+    if (bytes) {
         SetText(*bytes);
+        return;
+    }
+    std::error_code error;
+    unreadable_ = std::filesystem::exists(FileName(), error) || error;
 }
 
 void TFastIniFile::SetText(std::string_view bytes) {
     const std::string text = DecodeFileText(bytes);
     Parser parser(*this);
-    // Lines end at CR, LF or CR LF, split in place without copying them.
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            parser.Line(std::string_view(text).substr(start, i - start));
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < text.size())
-        parser.Line(std::string_view(text).substr(start));
+    ForEachLine(text, [&](std::string_view line) { parser.Line(line); });
     parser.Finish();
 }
 
@@ -174,7 +184,8 @@ TStrings TFastIniFile::GetStrings() const {
 }
 
 bool TFastIniFile::Save() const {
-    if (FileName().empty())
+    // A file that could not be read is not known: writing would lose what it holds.
+    if (FileName().empty() || unreadable_)
         return false;
     std::string text;
     for (const auto& line : GetStrings()) {

@@ -34,19 +34,34 @@ class TFastIniSection {
         std::string name;
         std::uint32_t value;
     };
+    // While loading, the names seen so far by their position in names_, so a repeated name
+    // is refused at once instead of being kept until the sort.
+    struct LoadHash {
+        const std::vector<Name>* names;
+        std::size_t operator()(std::uint32_t i) const;
+    };
+    struct LoadEqual {
+        const std::vector<Name>* names;
+        bool operator()(std::uint32_t a, std::uint32_t b) const;
+    };
+    using LoadIndex = std::unordered_set<std::uint32_t, LoadHash, LoadEqual>;
+
     std::vector<Name>::const_iterator LowerBound(const std::string& folded) const;
     bool Insert(std::string_view name, std::string_view value);
 
     TStrings values_;
     std::vector<Name> names_;
     bool loading_ = false;
+    std::unique_ptr<LoadIndex> loadIndex_;
 };
 
 // INI file held wholly in memory with sorted sections and keys, found by binary search. Reads
 // and writes of the language files go through it.
 class TFastIniFile : public TCustomIniFile {
   public:
-    explicit TFastIniFile(std::string fileName); // loads the file when it exists
+    // Loads the file when it exists. A file that is there but cannot be read (unreadable, too
+    // large, not a file) is never replaced by Save.
+    explicit TFastIniFile(std::string fileName);
     TFastIniFile() : TCustomIniFile({}) {}
 
     // Replaces everything with the parsed lines (nothing is trimmed before parsing).
@@ -55,8 +70,10 @@ class TFastIniFile : public TCustomIniFile {
     void SetText(std::string_view bytes);
     // The file as written by UpdateFile, one entry a line.
     TStrings GetStrings() const;
-    // Writes the file; false when FileName is empty or the write failed.
+    // Writes the file; false when FileName is empty, the file could not be read, or the
+    // write failed.
     bool Save() const;
+    bool Unreadable() const { return unreadable_; }
 
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const override;
@@ -97,6 +114,7 @@ class TFastIniFile : public TCustomIniFile {
     };
 
     std::vector<Entry> sections_; // sorted by folded name
+    bool unreadable_ = false;
 };
 
 } // namespace lumora

@@ -1,6 +1,7 @@
 #include "support/TextUtils.h"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -116,12 +117,22 @@ bool IsValidUtf8(std::string_view text) {
     return true;
 }
 
-std::string DecodeFileText(std::string_view bytes) {
-    if (IsValidUtf8(bytes)) {
-        if (bytes.starts_with("\xEF\xBB\xBF"))
-            bytes.remove_prefix(3);
+bool DecodesAsUtf8(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    return IsValidUtf8(bytes);
+}
+
+std::string DecodeFileText(std::string_view bytes, bool* fellBack) {
+    // The mark goes whatever follows: one stray byte after it must not turn the mark into
+    // three characters in front of the first line.
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        bytes.remove_prefix(3);
+    const bool utf8 = IsValidUtf8(bytes);
+    if (fellBack != nullptr)
+        *fellBack = !utf8;
+    if (utf8)
         return std::string(bytes);
-    }
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);
     for (const char c : bytes) {
@@ -235,14 +246,64 @@ std::optional<std::string> ReadFileBytes(const std::string& path, std::size_t ma
     return bytes;
 }
 
+namespace {
+
+// The file a write replaces: links are followed to the file they point at (which need not
+// exist yet). Nothing when there are too many links.
+std::optional<std::string> ResolveLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        char target[4096];
+        const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+        if (length < 0)
+            return path; // not a link, or not there
+        if (static_cast<std::size_t>(length) >= sizeof target)
+            return std::nullopt;
+        std::string next(target, static_cast<std::size_t>(length));
+        if (next.empty())
+            return std::nullopt;
+        if (next.front() != '/') {
+            const auto slash = path.rfind('/');
+            next = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + next;
+        }
+        path = std::move(next);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
     if (path.empty())
         return false;
-    std::string temp = path + ".tmpXXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    const auto target = ResolveLinks(path);
+    if (!target)
+        return false;
+    struct stat old {};
+    const bool replacing = ::stat(target->c_str(), &old) == 0;
+    // The rename needs only a writable folder: a file its user may not write must stay, and
+    // a FIFO or device in the file's place must not turn into a plain file.
+    if (replacing &&
+        (!S_ISREG(old.st_mode) || ::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0))
+        return false;
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = *target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        // 0666 less the umask for a new file, as any program's new file.
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0)
         return false;
-    bool ok = ::fchmod(fd, 0644) == 0;
+    bool ok = true;
+    if (replacing) {
+        // Best effort: only root can give the file back to another owner. The owner goes
+        // first, as a change of owner may clear mode bits.
+        [[maybe_unused]] const int ignored = ::fchown(fd, old.st_uid, old.st_gid);
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    }
     for (std::size_t done = 0; ok && done < bytes.size();) {
         const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (put < 0 && errno == EINTR)
@@ -254,7 +315,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
     }
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    ok = ok && ::rename(temp.c_str(), target->c_str()) == 0;
     if (!ok)
         ::unlink(temp.c_str());
     return ok;

@@ -8,14 +8,32 @@
 
 namespace lumora {
 
-// Text of files written on other systems: kept as UTF-8 when it is valid UTF-8 (a leading
-// byte-order mark is dropped), otherwise read as Windows-1252 and converted to UTF-8.
-std::string DecodeFileText(std::string_view bytes);
+// Text of files written on other systems: a leading UTF-8 byte-order mark is dropped; the
+// rest is kept as UTF-8 when it is valid UTF-8, otherwise read as Windows-1252 and converted
+// to UTF-8 (then *fellBack is set, when given).
+std::string DecodeFileText(std::string_view bytes, bool* fellBack = nullptr);
+// Whether DecodeFileText takes the bytes as UTF-8, without falling back.
+bool DecodesAsUtf8(std::string_view bytes);
 
 bool IsValidUtf8(std::string_view text);
 
 // Splits at CR, LF or CR LF; a final line break does not open an empty line.
 std::vector<std::string> SplitLines(std::string_view text);
+
+// Calls line(view) for each line of text as SplitLines splits it, without copying a line.
+template <class F> void ForEachLine(std::string_view text, F&& line) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            line(text.substr(start, i - start));
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        line(text.substr(start));
+}
 
 // True when the text holds CR or LF.
 inline bool HasLineBreak(std::string_view text) {
@@ -38,7 +56,11 @@ bool SameTextAscii(std::string_view a, std::string_view b);
 // Reads a whole file of at most maxBytes; nullopt when it is missing, unreadable or larger.
 std::optional<std::string> ReadFileBytes(const std::string& path, std::size_t maxBytes);
 
-// Writes to a temporary file in the same folder, syncs it and renames it over path.
+// Writes to a temporary file in the same folder, syncs it and renames it over path. A link is
+// followed, so the file it points at is replaced and the link stays. A replaced file keeps
+// its permission bits (and, where allowed, its owner); a new one gets 0666 less the umask.
+// False, and nothing replaced, when the file is there but the user may not write it or it
+// is not a regular file.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes);
 
 } // namespace lumora

@@ -1,7 +1,12 @@
-// lumora-check DISC_FOLDER [-log:FILE]: loads the disc's autorun.inf as the launcher does and
-// prints the project as JSON; on stderr it lists what the disc author should fix.
+// lumora-check DISC_FOLDER [-log:FILE] [--run N|start]: loads the disc's autorun.inf as the
+// launcher does and prints the project as JSON; on stderr it lists what the disc author should
+// fix. With --run it runs a menu entry (or the starting items) on the desktop instead, talking
+// to the user on the console. With --icon it reads an icon file or a program's icon group.
+#include "IconCheck.h"
 #include "ProjectJson.h"
 #include "project/AutoRunPaths.h"
+#include "project/ConsoleUser.h"
+#include "project/GioShell.h"
 #include "project/LauncherProject.h"
 #include "project/WizardProject.h"
 #include "support/AppVersion.h"
@@ -9,6 +14,7 @@
 #include "support/LauncherLogging.h"
 #include "support/TextUtils.h"
 
+#include <charconv>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -16,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -26,8 +33,10 @@ constexpr int kExitLoaded = 0;
 constexpr int kExitLoadFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitOutputFailed = 3;
+constexpr int kExitNoSuchEntry = 4;
 
-const char* const kUsage = "usage: lumora-check DISC_FOLDER [-log:FILE]\n";
+const char* const kUsage = "usage: lumora-check DISC_FOLDER [-log:FILE] [--run N|start]\n"
+                           "       lumora-check --icon FILE[,INDEX] [--save-icon OUT]\n";
 
 bool IsLogSwitch(const std::string& arg) {
     if (!IsCmdLineSwitch(arg))
@@ -45,9 +54,60 @@ std::string BaseFolderOf(std::string folder) {
     return folder;
 }
 
+// --run N: the first item of menu entry N (counted from 1); --run start: the starting items.
+// The desktop opens what the item names; boxes, questions and Open With use the console.
+int RunItems(TAutoRunProject& project, const std::string& which) {
+    TAutoRunItems* items = nullptr;
+    if (which == "start") {
+        items = &project.StartingItems();
+    } else {
+        std::size_t number = 0;
+        const char* end = which.data() + which.size();
+        const auto parsed = std::from_chars(which.data(), end, number);
+        if (parsed.ec == std::errc() && parsed.ptr == end && number >= 1 &&
+            number <= project.MenuEntries().Count())
+            items = &project.MenuEntries().Item(number - 1).Items();
+    }
+    if (!items) {
+        std::cerr << "lumora-check: no menu entry " << which << " (the disc has "
+                  << project.MenuEntries().Count() << ")\n";
+        return kExitNoSuchEntry;
+    }
+    TGioShell shell;
+    TConsoleUser user(&std::cin, std::cerr, isatty(STDIN_FILENO) == 0);
+    SetLauncherShell(&shell);
+    SetLauncherUser(&user);
+    items->ExecuteFirst();
+    SetLauncherUser(nullptr);
+    SetLauncherShell(nullptr);
+    return kExitLoaded;
+}
+
+// The launcher reads a file that is not valid UTF-8 as Windows-1252; the author should know,
+// as other characters than intended may show.
+void WarnWhenNotUtf8(const std::string& path) {
+    constexpr std::size_t kMaxCheckedBytes = 64u << 20; // what the launcher reads at most
+    const auto bytes = ReadFileBytes(path, kMaxCheckedBytes);
+    if (bytes && !DecodesAsUtf8(*bytes))
+        std::cerr << "not UTF-8: " << path
+                  << " is read as Windows-1252 (save it as UTF-8 to keep its characters)\n";
+}
+
 int Run(const std::vector<std::string>& args) {
+    if (IsIconCheck(args))
+        return RunIconCheck(args);
     std::optional<std::string> folder;
-    for (const std::string& arg : args) {
+    std::optional<std::string> runWhich;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--run" || arg.starts_with("--run=")) {
+            if (arg == "--run" && i + 1 == args.size()) {
+                std::cerr << "lumora-check: --run needs an entry number or start\n" << kUsage;
+                return kExitUsage;
+            }
+            runWhich = arg == "--run" ? args[++i] : arg.substr(6);
+            continue;
+        }
         if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
             return kExitLoaded;
@@ -87,9 +147,12 @@ int Run(const std::vector<std::string>& args) {
     std::string failure;
     try {
         const std::string baseFolder = BaseFolderOf(*folder);
-        if (!std::filesystem::exists(ResolveDiscPath(baseFolder, "autorun.inf"), ec))
+        const std::string iniPath = ResolveDiscPath(baseFolder, "autorun.inf");
+        if (!std::filesystem::exists(iniPath, ec))
             std::cerr << "missing file: " << CombinePath(baseFolder, "autorun.inf")
                       << " (the launcher shows no menu)\n";
+        else
+            WarnWhenNotUtf8(iniPath);
         LoadLauncherProject(project, baseFolder, &problems);
         if (!project.HasMenu())
             LogLine("No menu defined in autorun.inf");
@@ -108,6 +171,8 @@ int Run(const std::vector<std::string>& args) {
     }
     for (const std::string& line : FindMissingFiles(project))
         std::cerr << line << "\n";
+    if (runWhich)
+        return RunItems(project, *runWhich);
     std::cout << ProjectToJson(project).dump(2, ' ', false,
                                              nlohmann::ordered_json::error_handler_t::replace)
               << "\n"

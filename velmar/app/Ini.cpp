@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +31,61 @@ bool WriteAll(int fd, std::string_view data) {
     }
     return true;
 }
+
+// The file a write replaces: a link is followed so that the file it points at is replaced,
+// not the link.
+bool WriteTarget(const std::string& path, std::filesystem::path& target, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    target = path;
+    if (fs::is_symlink(target, ec)) {
+        target = fs::weakly_canonical(target, ec);
+        if (ec) {
+            error = path + ": " + ec.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+// An advisory lock on "<file>.lock" beside the file, held for one read-modify-write, so that
+// two programs changing the file at once (the window and the command line) do not lose each
+// other's change. The lock file stays; it holds nothing.
+class FileLock {
+  public:
+    FileLock(const std::string& path, std::string& error) {
+        std::filesystem::path target;
+        if (!WriteTarget(path, target, error)) {
+            return;
+        }
+        const std::string lockPath = target.string() + ".lock";
+        fd_ = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ < 0) {
+            error = ErrnoText(path + ": cannot lock " + lockPath, errno);
+            return;
+        }
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                error = ErrnoText(path + ": cannot lock " + lockPath, errno);
+                ::close(fd_);
+                fd_ = -1;
+                return;
+            }
+        }
+    }
+    ~FileLock() {
+        if (fd_ >= 0) {
+            ::close(fd_); // closing the only descriptor releases the lock
+        }
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    bool Held() const { return fd_ >= 0; }
+
+  private:
+    int fd_ = -1;
+};
 
 } // namespace
 
@@ -82,15 +138,9 @@ CIni::ReadResult CIni::ReadFile(std::string& contents) const {
 
 bool CIni::ReplaceFile(const std::string& contents) {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path target = path_;
-    // A link is followed so that the file it points at is replaced, not the link.
-    if (fs::is_symlink(target, ec)) {
-        target = fs::weakly_canonical(target, ec);
-        if (ec) {
-            lastError_ = path_ + ": " + ec.message();
-            return false;
-        }
+    fs::path target;
+    if (!WriteTarget(path_, target, lastError_)) {
+        return false;
     }
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
 
@@ -100,6 +150,11 @@ bool CIni::ReplaceFile(const std::string& contents) {
     if (::stat(target.c_str(), &old) == 0) {
         if (!S_ISREG(old.st_mode)) {
             lastError_ = path_ + ": not a regular file";
+            return false;
+        }
+        // Renaming needs only a writable folder; a file its user may not write must stay.
+        if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+            lastError_ = ErrnoText(path_ + ": cannot write", errno);
             return false;
         }
         if (!fileMode_) {
@@ -163,11 +218,16 @@ std::string CIni::GetString(std::string_view section, std::string_view key,
 }
 
 bool CIni::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    const FileLock lock(path_, lastError_);
+    if (!lock.Held()) {
+        return false;
+    }
     std::string contents;
     if (ReadFile(contents) == ReadResult::Failed) {
         return false;
     }
     CIniDocument doc = CIniDocument::Parse(contents);
+    std::string().swap(contents); // the document holds the text now
     if (!doc.Set(section, key, value)) {
         lastError_ = path_ + ": the section, key or value cannot be stored in a settings file";
         return false;
@@ -176,6 +236,10 @@ bool CIni::WriteString(std::string_view section, std::string_view key, std::stri
 }
 
 bool CIni::DeleteKey(std::string_view section, std::string_view key) {
+    const FileLock lock(path_, lastError_);
+    if (!lock.Held()) {
+        return false;
+    }
     std::string contents;
     switch (ReadFile(contents)) {
     case ReadResult::Missing:
@@ -186,10 +250,16 @@ bool CIni::DeleteKey(std::string_view section, std::string_view key) {
         break;
     }
     CIniDocument doc = CIniDocument::Parse(contents);
+    std::string().swap(contents);
     if (!doc.Delete(section, key)) {
         return true;
     }
     return ReplaceFile(doc.Serialize());
+}
+
+bool CIni::IsReadable() const {
+    std::string contents;
+    return ReadFile(contents) != ReadResult::Failed;
 }
 
 std::vector<std::string> CIni::GetKeyNames(std::string_view section) const {
@@ -198,6 +268,14 @@ std::vector<std::string> CIni::GetKeyNames(std::string_view section) const {
         return {};
     }
     return CIniDocument::Parse(contents).KeyNames(section);
+}
+
+std::vector<std::pair<std::string, std::string>> CIni::GetEntries(std::string_view section) const {
+    std::string contents;
+    if (ReadFile(contents) != ReadResult::Ok) {
+        return {};
+    }
+    return CIniDocument::Parse(contents).Entries(section);
 }
 
 } // namespace velmar

@@ -12,7 +12,10 @@ namespace velmar {
 // blanks around them; the first matching section and key win. Nothing is cached: every call
 // reads the file again, so every read sees what is on disk now. Writes keep the file's other
 // lines and replace the file atomically (temporary file in the same folder, fsync, rename),
-// so a failed write leaves the old file whole.
+// so a failed write leaves the old file whole. A file its user may not write, or one that
+// could not be read, is never replaced. Each write holds an advisory lock (flock on
+// "<file>.lock" beside it) from its read to its rename, so that programs writing the file at
+// once do not lose each other's change.
 class CIni {
   public:
     CIni() = default;
@@ -38,6 +41,12 @@ class CIni {
     bool DeleteKey(std::string_view section, std::string_view key);
     // Key names of section in file order.
     std::vector<std::string> GetKeyNames(std::string_view section) const;
+    // Each key of section once (its first line), in file order, with its value as GetString
+    // gives it; one read of the file.
+    std::vector<std::pair<std::string, std::string>> GetEntries(std::string_view section) const;
+    // False when the file is there but cannot be read (LastError() tells why); a missing
+    // file reads as empty and counts as readable.
+    bool IsReadable() const;
 
     const std::string& LastError() const { return lastError_; }
 

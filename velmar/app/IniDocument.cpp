@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cwctype>
 #include <locale.h>
+#include <unordered_set>
 
 namespace velmar {
 
@@ -180,6 +181,47 @@ char32_t FoldCase(char32_t cp) {
     return static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), utf8Locale));
 }
 
+// One line of the text: [begin, end) without its line feed; next is where the following
+// line starts (the size of the text after the last one).
+struct LineSpan {
+    size_t begin;
+    size_t end;
+    size_t next;
+};
+
+LineSpan LineAt(std::string_view text, size_t begin) {
+    const size_t nl = text.find('\n', begin);
+    if (nl == std::string_view::npos) {
+        return {begin, text.size(), text.size()};
+    }
+    return {begin, nl, nl + 1};
+}
+
+// A value without one pair of enclosing quotes.
+std::string_view Unquoted(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    return value;
+}
+
+// The name as IniNamesEqual compares it: equal names give equal strings.
+std::string FoldedName(std::string_view name) {
+    name = TrimBlanks(name);
+    std::string folded;
+    for (size_t i = 0; i < name.size();) {
+        const char32_t cp = FoldCase(NextCodePoint(name, i));
+        if (cp >= 0x110000u) {
+            folded += '\xFF'; // never part of UTF-8: an invalid byte stays apart
+            folded += static_cast<char>(cp - 0x110000u);
+        } else {
+            AppendUtf8(folded, cp);
+        }
+    }
+    return folded;
+}
+
 } // namespace
 
 bool IniNamesEqual(std::string_view a, std::string_view b) {
@@ -197,47 +239,45 @@ bool IniNamesEqual(std::string_view a, std::string_view b) {
 
 CIniDocument CIniDocument::Parse(std::string_view bytes) {
     CIniDocument doc;
-    std::string text;
     if (bytes.starts_with("\xEF\xBB\xBF")) {
         doc.utf8Bom_ = true;
         bytes.remove_prefix(3);
     }
     if (bytes.starts_with("\xFF\xFE")) {
-        text = DecodeUtf16(bytes.substr(2), true);
+        doc.text_ = DecodeUtf16(bytes.substr(2), true);
     } else if (bytes.starts_with("\xFE\xFF")) {
-        text = DecodeUtf16(bytes.substr(2), false);
+        doc.text_ = DecodeUtf16(bytes.substr(2), false);
     } else if (IsValidUtf8(bytes)) {
-        text = bytes;
+        doc.text_ = bytes;
     } else {
-        text = DecodeWindows1252(bytes);
+        doc.text_ = DecodeWindows1252(bytes);
     }
-    std::string_view rest = text;
-    doc.finalEol_ = rest.empty() || rest.back() == '\n';
-    while (!rest.empty()) {
-        const size_t nl = rest.find('\n');
-        doc.lines_.emplace_back(rest.substr(0, nl));
-        if (nl == std::string_view::npos) {
-            break;
-        }
-        rest.remove_prefix(nl + 1);
-    }
-    if (!doc.lines_.empty() && doc.lines_.front().ends_with('\r')) {
+    const LineSpan first = LineAt(doc.text_, 0);
+    if (!doc.text_.empty() && std::string_view(doc.text_).substr(0, first.end).ends_with('\r')) {
         doc.eol_ = "\r\n";
     }
     return doc;
 }
 
 std::optional<CIniDocument::Range> CIniDocument::FindSection(std::string_view section) const {
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        const ParsedLine line = ParseLine(lines_[i]);
+    const std::string_view text = text_;
+    for (size_t pos = 0; pos < text.size();) {
+        const LineSpan header = LineAt(text, pos);
+        pos = header.next;
+        const ParsedLine line = ParseLine(text.substr(header.begin, header.end - header.begin));
         if (line.kind != LineKind::Section || !IniNamesEqual(line.name, section)) {
             continue;
         }
-        size_t end = i + 1;
-        while (end < lines_.size() && ParseLine(lines_[end]).kind != LineKind::Section) {
-            ++end;
+        size_t end = header.next;
+        while (end < text.size()) {
+            const LineSpan next = LineAt(text, end);
+            if (ParseLine(text.substr(next.begin, next.end - next.begin)).kind ==
+                LineKind::Section) {
+                break;
+            }
+            end = next.next;
         }
-        return Range{i, end};
+        return Range{header.next, end};
     }
     return std::nullopt;
 }
@@ -247,15 +287,13 @@ std::optional<std::string> CIniDocument::Get(std::string_view section, std::stri
     if (!range) {
         return std::nullopt;
     }
-    for (size_t i = range->header + 1; i < range->end; ++i) {
-        const ParsedLine line = ParseLine(lines_[i]);
+    const std::string_view text = text_;
+    for (size_t pos = range->body; pos < range->end;) {
+        const LineSpan span = LineAt(text, pos);
+        pos = span.next;
+        const ParsedLine line = ParseLine(text.substr(span.begin, span.end - span.begin));
         if (line.kind == LineKind::Key && IniNamesEqual(line.name, key)) {
-            std::string_view value = line.value;
-            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-                value.back() == value.front()) {
-                value = value.substr(1, value.size() - 2);
-            }
-            return std::string(value);
+            return std::string(Unquoted(line.value));
         }
     }
     return std::nullopt;
@@ -267,13 +305,43 @@ std::vector<std::string> CIniDocument::KeyNames(std::string_view section) const 
     if (!range) {
         return names;
     }
-    for (size_t i = range->header + 1; i < range->end; ++i) {
-        const ParsedLine line = ParseLine(lines_[i]);
-        if (line.kind == LineKind::Key) {
-            names.emplace_back(line.name);
+    const std::string_view text = text_;
+    const auto forEachKey = [&](auto&& use) {
+        for (size_t pos = range->body; pos < range->end;) {
+            const LineSpan span = LineAt(text, pos);
+            pos = span.next;
+            const ParsedLine line = ParseLine(text.substr(span.begin, span.end - span.begin));
+            if (line.kind == LineKind::Key) {
+                use(line.name);
+            }
+        }
+    };
+    // Counted first, so that the list is allocated once at its size.
+    size_t count = 0;
+    forEachKey([&](std::string_view) { ++count; });
+    names.reserve(count);
+    forEachKey([&](std::string_view name) { names.emplace_back(name); });
+    return names;
+}
+
+std::vector<std::pair<std::string, std::string>>
+CIniDocument::Entries(std::string_view section) const {
+    std::vector<std::pair<std::string, std::string>> entries;
+    const auto range = FindSection(section);
+    if (!range) {
+        return entries;
+    }
+    std::unordered_set<std::string> seen; // folded names
+    const std::string_view text = text_;
+    for (size_t pos = range->body; pos < range->end;) {
+        const LineSpan span = LineAt(text, pos);
+        pos = span.next;
+        const ParsedLine line = ParseLine(text.substr(span.begin, span.end - span.begin));
+        if (line.kind == LineKind::Key && seen.insert(FoldedName(line.name)).second) {
+            entries.emplace_back(line.name, Unquoted(line.value));
         }
     }
-    return names;
+    return entries;
 }
 
 bool CIniDocument::IsStorableSection(std::string_view section) {
@@ -294,6 +362,16 @@ bool CIniDocument::IsStorableValue(std::string_view value) {
            IsValidUtf8(value);
 }
 
+void CIniDocument::InsertLine(size_t offset, std::string_view line) {
+    std::string inserted;
+    if (offset == text_.size() && !text_.empty() && text_.back() != '\n') {
+        inserted += '\n'; // the last line gets the line end it lacked
+    }
+    inserted += line;
+    inserted += '\n';
+    text_.insert(offset, inserted);
+}
+
 bool CIniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
     if (!IsStorableSection(section) || !IsStorableKey(key) || !IsStorableValue(value)) {
         return false;
@@ -301,29 +379,29 @@ bool CIniDocument::Set(std::string_view section, std::string_view key, std::stri
     const std::string lineEnd = eol_ == "\r\n" ? "\r" : "";
     const auto range = FindSection(section);
     if (!range) {
-        lines_.push_back("[" + std::string(TrimBlanks(section)) + "]" + lineEnd);
-        lines_.push_back(std::string(TrimBlanks(key)) + "=" + std::string(value) + lineEnd);
-        finalEol_ = true;
+        InsertLine(text_.size(), "[" + std::string(TrimBlanks(section)) + "]" + lineEnd);
+        InsertLine(text_.size(), std::string(TrimBlanks(key)) + "=" + std::string(value) + lineEnd);
         return true;
     }
-    size_t insertAt = range->header + 1;
-    for (size_t i = range->header + 1; i < range->end; ++i) {
-        const ParsedLine line = ParseLine(lines_[i]);
+    const std::string_view text = text_;
+    size_t insertAt = range->body;
+    for (size_t pos = range->body; pos < range->end;) {
+        const LineSpan span = LineAt(text, pos);
+        pos = span.next;
+        const std::string_view lineText = text.substr(span.begin, span.end - span.begin);
+        const ParsedLine line = ParseLine(lineText);
         if (line.kind == LineKind::Key && IniNamesEqual(line.name, key)) {
             // Keep the name as the file spells it, and the line's own ending.
-            const std::string ending = lines_[i].ends_with('\r') ? "\r" : "";
-            lines_[i] = std::string(line.name) + "=" + std::string(value) + ending;
+            const std::string replacement = std::string(line.name) + "=" + std::string(value) +
+                                            (lineText.ends_with('\r') ? "\r" : "");
+            text_.replace(span.begin, span.end - span.begin, replacement);
             return true;
         }
-        if (!TrimBlanks(lines_[i]).empty()) {
-            insertAt = i + 1;
+        if (!TrimBlanks(lineText).empty()) {
+            insertAt = span.next;
         }
     }
-    if (insertAt == lines_.size()) {
-        finalEol_ = true;
-    }
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt),
-                  std::string(TrimBlanks(key)) + "=" + std::string(value) + lineEnd);
+    InsertLine(insertAt, std::string(TrimBlanks(key)) + "=" + std::string(value) + lineEnd);
     return true;
 }
 
@@ -333,29 +411,44 @@ bool CIniDocument::Delete(std::string_view section, std::string_view key) {
         return false;
     }
     // Every line of the key goes: a second line of the same name must not take over the
-    // deleted key's place.
-    const auto first = lines_.begin() + static_cast<std::ptrdiff_t>(range->header + 1);
-    const auto last = lines_.begin() + static_cast<std::ptrdiff_t>(range->end);
-    const auto kept = std::remove_if(first, last, [&](const std::string& text) {
-        const ParsedLine line = ParseLine(text);
-        return line.kind == LineKind::Key && IniNamesEqual(line.name, key);
-    });
-    const bool removed = kept != last;
-    lines_.erase(kept, last);
-    return removed;
+    // deleted key's place. The kept lines are copied once, in order.
+    const std::string_view text = text_;
+    std::string kept(text.substr(0, range->body));
+    bool removed = false;
+    bool lastRemoved = false;
+    for (size_t pos = range->body; pos < range->end;) {
+        const LineSpan span = LineAt(text, pos);
+        pos = span.next;
+        const ParsedLine line = ParseLine(text.substr(span.begin, span.end - span.begin));
+        lastRemoved = line.kind == LineKind::Key && IniNamesEqual(line.name, key);
+        if (lastRemoved) {
+            removed = true;
+        } else {
+            kept.append(text.substr(span.begin, span.next - span.begin));
+        }
+    }
+    if (!removed) {
+        return false;
+    }
+    // A removed last line without a line feed leaves the line before it last, without one.
+    if (lastRemoved && range->end == text.size() && !text.ends_with('\n') && kept.ends_with('\n')) {
+        kept.pop_back();
+    }
+    kept.append(text.substr(range->end));
+    text_ = std::move(kept);
+    return true;
 }
 
 std::string CIniDocument::Serialize() const {
     // Text that itself begins with U+FEFF (a UTF-16 file with a doubled mark) needs a mark
     // before it, or the next read would take its U+FEFF for the mark and the line would change.
-    const bool textLooksLikeMark = !lines_.empty() && lines_.front().starts_with("\xEF\xBB\xBF");
-    std::string out = utf8Bom_ || textLooksLikeMark ? "\xEF\xBB\xBF" : "";
-    for (size_t i = 0; i < lines_.size(); ++i) {
-        out += lines_[i];
-        if (i + 1 < lines_.size() || finalEol_) {
-            out += '\n';
-        }
+    const bool textLooksLikeMark = text_.starts_with("\xEF\xBB\xBF");
+    std::string out;
+    out.reserve(text_.size() + 3);
+    if (utf8Bom_ || textLooksLikeMark) {
+        out = "\xEF\xBB\xBF";
     }
+    out += text_;
     return out;
 }
 

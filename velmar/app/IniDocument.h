@@ -3,12 +3,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velmar {
 
-// The text of one INI file held in memory as its lines, so that a change touches only the
-// lines it must and keeps every other line, comment and line ending as it was. Lookups follow
+// The text of one INI file held in memory, so that a change touches only the lines it must
+// and keeps every other line, comment and line ending as it was. The text is kept as one
+// string and its lines are found by scanning, so a file of many short or blank lines costs
+// no more memory than its size. Lookups follow
 // the classic profile-file rules: the first section and the first key whose names match
 // without regard to letter case (blanks around names ignored) win.
 class CIniDocument {
@@ -22,6 +25,9 @@ class CIniDocument {
     std::optional<std::string> Get(std::string_view section, std::string_view key) const;
     // Names of the keys of section in file order, duplicates included.
     std::vector<std::string> KeyNames(std::string_view section) const;
+    // Each key of section once, in file order, with the value Get gives for it. A key that
+    // repeats costs nothing more, however often it repeats.
+    std::vector<std::pair<std::string, std::string>> Entries(std::string_view section) const;
 
     // Writes key=value into section, adding the section or key when missing. False (and no
     // change) when a name or the value cannot be held by the file syntax.
@@ -39,16 +45,19 @@ class CIniDocument {
     static bool IsStorableValue(std::string_view value);
 
   private:
+    // Byte offsets into text_: the section's body runs from the line after its header to
+    // the start of the next section header (or the end of the text).
     struct Range {
-        size_t header;
-        size_t end; // one past the section's last line
+        size_t body;
+        size_t end;
     };
     std::optional<Range> FindSection(std::string_view section) const;
+    // Adds a line (without its line feed) at offset, which is the start of a line or the end.
+    void InsertLine(size_t offset, std::string_view line);
 
-    std::vector<std::string> lines_;
+    std::string text_; // decoded UTF-8, lines ending in "\n" (a "\r" before it stays in the line)
     std::string eol_ = "\n";
     bool utf8Bom_ = false;
-    bool finalEol_ = true;
 };
 
 // Compares two names the way the profile functions do: blanks at both ends ignored, letter

@@ -25,11 +25,21 @@ std::string HomeFolder() {
 
 } // namespace
 
+bool IsSystemProgramFolder(const std::filesystem::path& folder) {
+    const std::filesystem::path normal = folder.lexically_normal();
+    auto it = normal.begin();
+    if (it == normal.end() || *it != "/" || ++it == normal.end()) {
+        return false;
+    }
+    return *it == "usr" || *it == "opt";
+}
+
 std::filesystem::path ChooseSettingsFolder(const SettingsPlaces& places) {
     if (!places.overrideDir.empty()) {
         return places.overrideDir;
     }
-    if (!places.exeDir.empty() && places.exeDirWritable) {
+    if (!places.exeDir.empty() && !IsSystemProgramFolder(places.exeDir) &&
+        (places.exeDirHoldsAccounts || places.exeDirWritable)) {
         return places.exeDir;
     }
     // A relative XDG_CONFIG_HOME is invalid by the base directory rules and is ignored.
@@ -48,6 +58,8 @@ std::filesystem::path SettingsFilePath(std::string_view fileName) {
         if (!ec && exe.has_parent_path()) {
             places.exeDir = exe.parent_path();
             places.exeDirWritable = ::access(places.exeDir.c_str(), W_OK) == 0;
+            places.exeDirHoldsAccounts =
+                std::filesystem::exists(places.exeDir / "PermissLevel.dll", ec);
         }
         places.xdgConfigHome = Environment("XDG_CONFIG_HOME");
         places.home = HomeFolder();

@@ -3,7 +3,7 @@
 namespace velmar {
 
 const char* VersionText() {
-    return "0.1.0";
+    return "3.0.0";
 }
 
 } // namespace velmar

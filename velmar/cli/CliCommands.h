@@ -23,6 +23,9 @@ int RunRead(const Args& args);
 int RunWrite(const Args& args);
 int RunUsers(const Args& args);
 int RunLogin(const Args& args);
+int RunExportCsv(const Args& args);
+int RunImportCsv(const Args& args);
+int RunDiff(const Args& args);
 // Draws the configuration's printed pages into a PDF file (built with the Qt page painter).
 int RunPrint(const Args& args);
 

@@ -1,4 +1,5 @@
 #include "CliCommands.h"
+#include "TransferExtras.h"
 #include "data/CopyCodec.h"
 #include "data/ImageFile.h"
 #include "data/Validation.h"
@@ -8,7 +9,10 @@
 #include "link/TerminalProgress.h"
 #include "link/TransferControl.h"
 
+#include <array>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -107,10 +111,79 @@ class CCliHost final : public ITransferHost {
     bool decoded_ = false;
 };
 
-// Runs one command of the transfer control to its end on this thread. Returns whether the
-// transfer succeeded without a message.
-bool RunTransfer(bool write, const PortSettings& settings, EditorContents& contents,
-                 RadioImage& image) {
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+void RecordStopSignal(int signal) {
+    if (g_stopSignal == 0) {
+        g_stopSignal = signal;
+    }
+}
+
+// For as long as it lives, SIGINT, SIGTERM and SIGHUP stop the transfer instead of ending the
+// program on the spot: the port must be closed on the way out, or its exclusive mark stays on
+// the terminal while anyone else holds it (a USB adapter, the simulator) and every later open
+// by a normal user fails as busy. A signal the caller ignores (nohup) stays ignored.
+class CStopSignals {
+  public:
+    CStopSignals() {
+        g_stopSignal = 0;
+        struct sigaction action {};
+        action.sa_handler = RecordStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (std::size_t i = 0; i < kSignals.size(); ++i) {
+            installed_[i] = ::sigaction(kSignals[i], nullptr, &previous_[i]) == 0 &&
+                            previous_[i].sa_handler != SIG_IGN &&
+                            ::sigaction(kSignals[i], &action, nullptr) == 0;
+        }
+    }
+    ~CStopSignals() {
+        for (std::size_t i = 0; i < kSignals.size(); ++i) {
+            if (installed_[i]) {
+                ::sigaction(kSignals[i], &previous_[i], nullptr);
+            }
+        }
+    }
+    CStopSignals(const CStopSignals&) = delete;
+    CStopSignals& operator=(const CStopSignals&) = delete;
+
+    // The first signal caught, 0 while none was.
+    int Caught() const { return g_stopSignal; }
+
+  private:
+    static constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
+    std::array<struct sigaction, 3> previous_{};
+    std::array<bool, 3> installed_{};
+};
+
+const char* SignalName(int signal) {
+    switch (signal) {
+    case SIGINT:
+        return "SIGINT";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "a signal";
+    }
+}
+
+// The shell's convention for a program ended by a signal.
+int StoppedExitCode(int signal) {
+    return 128 + signal;
+}
+
+struct TransferEnd {
+    bool ok = false;
+    int signal = 0; // the signal that stopped the transfer; 0 when none did
+};
+
+// Runs one command of the transfer control to its end on this thread. ok when the transfer
+// succeeded without a message.
+TransferEnd RunTransfer(bool write, const PortSettings& settings, EditorContents& contents,
+                        RadioImage& image, const CStopSignals& stop) {
+    using namespace std::chrono_literals;
     CEventLoop loop;
     CCommPort port;
     CRadioProtocol protocol(port, image);
@@ -123,32 +196,50 @@ bool RunTransfer(bool write, const PortSettings& settings, EditorContents& conte
     if (!port.Open(settings.name, settings.baud)) {
         std::cerr << "velmar-cli: " << kDisconnectedText << " "
                   << port.GetStatusText(port.GetStatus()) << " (" << PortReason(port) << ")\n";
-        return false;
+        return {false, stop.Caught()};
     }
     if (!port.StartMonitoring(&port)) {
         std::cerr << "velmar-cli: " << port.GetStatusText(port.GetStatus()) << " ("
                   << PortReason(port) << ")\n";
-        return false;
+        port.Close();
+        return {false, stop.Caught()};
     }
     // Opening the port here stands in for the window's first probe.
     control.SetProbeHasRun(true);
-    if (write) {
-        control.WriteCommand();
-    } else {
-        control.ReadCommand();
+    if (stop.Caught() == 0) {
+        if (write) {
+            control.WriteCommand();
+        } else {
+            control.ReadCommand();
+        }
     }
-    loop.RunUntil([&] { return !control.Busy(); });
+    // A signal arrives without a message; look for one every few milliseconds.
+    while (!loop.RunUntil([&] { return !control.Busy() || stop.Caught() != 0; }, 50ms)) {
+    }
+    if (const int signal = stop.Caught(); signal != 0) {
+        // The workers fail at once and end; the port goes before we wait for them.
+        protocol.Abort();
+        port.Close();
+        loop.Shutdown();
+        return {false, signal};
+    }
     const bool lost = port.LineLost();
     port.Close();
     loop.Shutdown();
+    const bool done =
+        !host.Complained() && control.TransfersStarted() > 0 && (write || host.Decoded());
     if (lost) {
-        std::cerr << "velmar-cli: " << kDisconnectedText << " (" << PortReason(port) << ")\n";
-        return false;
+        // A line that went after the last block was read, or after the reset was
+        // acknowledged, takes nothing away.
+        if (done) {
+            std::cerr << "velmar-cli: warning: the serial port went away after the transfer had "
+                         "finished ("
+                      << PortReason(port) << ")\n";
+        } else {
+            std::cerr << "velmar-cli: " << kDisconnectedText << " (" << PortReason(port) << ")\n";
+        }
     }
-    if (host.Complained() || control.TransfersStarted() == 0) {
-        return false;
-    }
-    return write || host.Decoded();
+    return {done, 0};
 }
 
 PortSettings ChoosePort(const TransferArgs& args) {
@@ -166,11 +257,19 @@ int RunRead(const Args& args) {
     if (!parsed) {
         return UsageError(error);
     }
+    const CStopSignals stop;
     EditorContents contents;
     RadioImage image{};
-    if (!RunTransfer(false, ChoosePort(*parsed), contents, image)) {
+    const TransferEnd end = RunTransfer(false, ChoosePort(*parsed), contents, image, stop);
+    if (end.signal != 0) {
+        std::cerr << "velmar-cli: interrupted (" << SignalName(end.signal)
+                  << "); nothing was saved\n";
+        return StoppedExitCode(end.signal);
+    }
+    if (!end.ok) {
         return kExitFailed;
     }
+    ReportBackup(KeepBackup(image, BackupKind::Read));
     RadioImage file{};
     EncodeCopy(contents, Copy::Low, file);
     if (const auto failure = SaveImageFile(parsed->file, file)) {
@@ -182,8 +281,16 @@ int RunRead(const Args& args) {
 }
 
 int RunWrite(const Args& args) {
+    // --verify: read the radio back after the write and compare.
+    Args rest;
+    for (const std::string& arg : args) {
+        if (arg != "--verify") {
+            rest.push_back(arg);
+        }
+    }
+    const bool verify = rest.size() != args.size();
     std::string error;
-    const auto parsed = ParseTransferArgs(args, error);
+    const auto parsed = ParseTransferArgs(rest, error);
     if (!parsed) {
         return UsageError(error);
     }
@@ -198,11 +305,21 @@ int RunWrite(const Args& args) {
         std::cerr << "velmar-cli: " << *failure << '\n';
         return kExitFailed;
     }
-    if (!RunTransfer(true, ChoosePort(*parsed), contents, image)) {
+    RadioImage written = image;
+    PrepareForWrite(contents, written);
+    ReportBackup(KeepBackup(written, BackupKind::Write));
+    const CStopSignals stop;
+    const TransferEnd end = RunTransfer(true, ChoosePort(*parsed), contents, image, stop);
+    if (end.signal != 0) {
+        std::cerr << "velmar-cli: interrupted (" << SignalName(end.signal)
+                  << "); the radio may be partly written\n";
+        return StoppedExitCode(end.signal);
+    }
+    if (!end.ok) {
         return kExitFailed;
     }
     std::cout << "Wrote " << parsed->file << " to the radio\n";
-    return kExitOk;
+    return verify ? VerifyWrite(ChoosePort(*parsed), written) : kExitOk;
 }
 
 } // namespace velmar::cli

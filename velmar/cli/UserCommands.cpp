@@ -89,6 +89,15 @@ int WriteFailed(const std::string& error) {
     return kExitUsage;
 }
 
+// An account file that is there but cannot be read must not look like one without accounts.
+std::optional<int> UnreadableAccountFile() {
+    if (const auto problem = AccountFileProblem()) {
+        std::cerr << "velmar-cli: cannot read the account file: " << *problem << '\n';
+        return kExitUsage;
+    }
+    return std::nullopt;
+}
+
 std::optional<int> ParseLevel(std::string_view text) {
     if (IniNamesEqual(text, "user")) {
         return 0;
@@ -150,6 +159,9 @@ int RunList(const Args& args) {
     if (!args.empty()) {
         return UsageError("users list takes no arguments");
     }
+    if (const auto failed = UnreadableAccountFile()) {
+        return *failed;
+    }
     for (const AccountEntry& entry : ListAccounts()) {
         std::cout << entry.name << '\t' << entry.levelText << '\n';
     }
@@ -184,6 +196,9 @@ int RunEdit(const Args& args) {
     const NameAndLevel parsed = ParseNameAndLevel(args, true);
     if (!parsed.error.empty()) {
         return UsageError("users edit: " + parsed.error);
+    }
+    if (const auto failed = UnreadableAccountFile()) {
+        return *failed;
     }
     const std::string value = ReadAccount(parsed.name);
     if (value.empty()) {
@@ -241,6 +256,9 @@ int RunDelete(const Args& args) {
     const NameAndLevel parsed = ParseNameAndLevel(args, false);
     if (!parsed.error.empty()) {
         return UsageError("users delete: " + parsed.error);
+    }
+    if (const auto failed = UnreadableAccountFile()) {
+        return *failed;
     }
     bool found = false;
     for (const AccountEntry& entry : ListAccounts()) {

@@ -25,10 +25,22 @@ Image files and editor contents:
   save EDITOR.json OUT.bin        validate editor contents and write them as an image file
   print INPUT --pdf OUT.pdf       print the settings and the channel table of an image file
                                   (.bin) or editor contents (.json) into a PDF file
+  diff A B                        list the settings and channel cells that differ
+                                  (.bin, .json or .csv; status 0 equal, 1 different)
+
+Channel lists (CSV in the generic layout of radio programming tools):
+  export-csv FILE OUT.csv         write the channels of FILE (.bin or .json)
+  import-csv BASE IN.csv OUT [--renumber]
+                                  BASE's settings with the channels of IN.csv, to OUT
+                                  (.bin or .json); --renumber fills channels 1.. in file
+                                  order; status 3 when some rows were skipped
 
 Radio (serial port from --port, else from SerialPort.dll):
   read [--port DEV] OUT.bin       read the radio into an image file
   write [--port DEV] IN.bin       validate an image file and program the radio with it
+        [--verify]                read the radio back after the write and compare
+  Every read and write keeps a backup in $XDG_DATA_HOME/velmar/backups
+  (VELMAR_BACKUP_DIR overrides it); its path is printed.
 
 Accounts (PermissLevel.dll; passwords from the terminal or one per line on stdin):
   users list                      names and levels
@@ -44,7 +56,9 @@ Options:
   --help                          show this text
   --version                       show the version
 
-Exit status: 0 success, 1 validation, transfer or login failed, 2 usage or file error.
+Exit status: 0 success, 1 validation, transfer or login failed, 2 usage or file error;
+a read or write stopped by SIGINT, SIGTERM or SIGHUP closes the port and exits 128 + the
+signal's number (130, 143, 129).
 )";
 
 } // namespace
@@ -69,8 +83,10 @@ int main(int argc, char** argv) {
         int (*run)(const Args&);
     };
     static constexpr Entry kCommands[] = {
-        {"show", RunShow},   {"validate", RunValidate}, {"save", RunSave},   {"read", RunRead},
-        {"write", RunWrite}, {"users", RunUsers},       {"login", RunLogin},
+        {"show", RunShow},   {"validate", RunValidate},    {"save", RunSave},
+        {"read", RunRead},   {"write", RunWrite},          {"users", RunUsers},
+        {"login", RunLogin}, {"export-csv", RunExportCsv}, {"import-csv", RunImportCsv},
+        {"diff", RunDiff},
 #ifdef VELMAR_CLI_PRINT
         {"print", RunPrint},
 #endif

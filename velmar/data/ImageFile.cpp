@@ -178,6 +178,10 @@ std::optional<std::string> SaveImageFile(const std::string& path, const RadioIma
     if (replacing && !S_ISREG(existing.st_mode)) {
         return "cannot write '" + path + "': not a regular file";
     }
+    // The rename needs only a writable folder: a file its user may not write must stay.
+    if (replacing && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        return FileError("cannot write", path, errno);
+    }
     // A new file gets 0666 less the umask (applied by open); a replaced file keeps its mode.
     std::string temp;
     int fd = -1;

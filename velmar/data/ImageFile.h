@@ -30,8 +30,8 @@ std::optional<std::string> ReadFileStart(const std::string& path, std::size_t ma
 std::optional<std::string> LoadImageFile(const std::string& path, RadioImage& image);
 
 // Writes the file through a temporary file in the same folder (synced, then renamed over the
-// old one), so a failed save leaves the previous file whole. On failure returns a message
-// naming the file and the reason.
+// old one), so a failed save leaves the previous file whole. A file the user may not write is
+// refused, not replaced. On failure returns a message naming the file and the reason.
 std::optional<std::string> SaveImageFile(const std::string& path, const RadioImage& image);
 
 } // namespace velmar

@@ -1,6 +1,7 @@
 #include "CommPort.h"
 
 #include "FrameAssembler.h"
+#include "LineSpeed.h"
 
 #include <array>
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace velmar {
 
@@ -45,6 +47,37 @@ void CloseQuietly(int fd) {
         ::close(fd);
     }
 }
+
+// Rates without a Bxxx constant are set as free rates; none beyond the fastest constant.
+constexpr std::uint32_t kFastestBaud = 4'000'000;
+
+// The device while Open configures it. Every way out but success closes it again and takes
+// its exclusive mark off: the mark outlives our descriptor while anyone else holds the
+// terminal, and left set it refuses the next open.
+class OpeningDevice {
+  public:
+    explicit OpeningDevice(int fd) : fd_(fd) {}
+    ~OpeningDevice() {
+        if (fd_ >= 0 && exclusive_) {
+            ::ioctl(fd_, TIOCNXCL);
+        }
+        CloseQuietly(fd_);
+    }
+    OpeningDevice(const OpeningDevice&) = delete;
+    OpeningDevice& operator=(const OpeningDevice&) = delete;
+
+    int Fd() const { return fd_; }
+    bool MakeExclusive() {
+        exclusive_ = ::ioctl(fd_, TIOCEXCL) == 0;
+        return exclusive_;
+    }
+    // The device is configured and stays open.
+    int Keep() { return std::exchange(fd_, -1); }
+
+  private:
+    int fd_;
+    bool exclusive_ = false;
+};
 
 } // namespace
 
@@ -106,31 +139,28 @@ bool CCommPort::Open(std::string_view name, std::uint32_t baud, std::uint32_t pa
         return Fail(kOpenRefused, "not a serial port name: " + std::string(name));
     }
     const speed_t speed = SpeedCode(baud);
-    if (speed == B0) {
+    if (baud == 0 || baud > kFastestBaud) {
         return Fail(kOpenRefused, "unsupported baud rate " + std::to_string(baud));
     }
-    int fd = -1;
+    int opened = -1;
     do {
-        fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
+        opened = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    } while (opened < 0 && errno == EINTR);
+    if (opened < 0) {
         return Fail(kOpenRefused, SystemText(errno));
     }
+    OpeningDevice device(opened);
+    const int fd = device.Fd();
     if (!::isatty(fd)) {
-        CloseQuietly(fd);
         return Fail(kOpenRefused, "not a serial port: " + path);
     }
-    if (::ioctl(fd, TIOCEXCL) != 0) {
-        const int error = errno;
-        CloseQuietly(fd);
-        return Fail(kOpenRefused, SystemText(error));
+    if (!device.MakeExclusive()) {
+        return Fail(kOpenRefused, SystemText(errno));
     }
 
     termios settings{};
     if (::tcgetattr(fd, &settings) != 0) {
-        const int error = errno;
-        CloseQuietly(fd);
-        return Fail(kOpenRefused, SystemText(error));
+        return Fail(kOpenRefused, SystemText(errno));
     }
     ::cfmakeraw(&settings);
     settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
@@ -138,32 +168,37 @@ bool CCommPort::Open(std::string_view name, std::uint32_t baud, std::uint32_t pa
     settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
     settings.c_cc[VMIN] = 1;
     settings.c_cc[VTIME] = 0;
-    ::cfsetispeed(&settings, speed);
-    ::cfsetospeed(&settings, speed);
+    // A free rate goes on top of a standard one below. An input rate left by an earlier user
+    // of the port (a free one, say) would outlive the standard rate: input follows output.
+    settings.c_cflag &= ~static_cast<tcflag_t>(CIBAUD);
+    ::cfsetispeed(&settings, speed == B0 ? B9600 : speed);
+    ::cfsetospeed(&settings, speed == B0 ? B9600 : speed);
     if (::tcsetattr(fd, TCSANOW, &settings) != 0) {
-        const int error = errno;
-        CloseQuietly(fd);
-        return Fail(kOpenRefused, SystemText(error));
+        return Fail(kOpenRefused, SystemText(errno));
+    }
+    if (speed == B0) {
+        if (const int error = SetFreeLineSpeed(fd, baud); error != 0) {
+            return Fail(kOpenRefused, SystemText(error));
+        }
     }
     // Hold RTS on. Pseudo-terminals and some adapters have no modem lines at all.
     int rts = TIOCM_RTS;
     if (::ioctl(fd, TIOCMBIS, &rts) != 0 && errno != ENOTTY && errno != EINVAL) {
-        const int error = errno;
-        CloseQuietly(fd);
-        return Fail(kOpenRefused, SystemText(error));
+        return Fail(kOpenRefused, SystemText(errno));
     }
     termios actual{};
     const tcflag_t checked = CSIZE | PARENB | CSTOPB | CRTSCTS | CLOCAL | CREAD;
+    const auto speeds = GetLineSpeeds(fd);
     if (::tcgetattr(fd, &actual) != 0 ||
         (actual.c_cflag & checked) != (settings.c_cflag & checked) ||
-        (actual.c_iflag & (IXON | IXOFF)) != 0 || ::cfgetispeed(&actual) != speed ||
-        ::cfgetospeed(&actual) != speed) {
-        CloseQuietly(fd);
+        (actual.c_iflag & (IXON | IXOFF)) != 0 || !speeds || speeds->input != baud ||
+        speeds->output != baud) {
         return Fail(kOpenRefused, "the port did not take the line settings");
     }
     ::tcflush(fd, TCIOFLUSH);
     lost_ = false;
-    fd_ = fd;
+    fd_ = device.Keep();
+    ++opens_;
     open_ = true;
     return true;
 }
@@ -184,6 +219,10 @@ bool CCommPort::StartMonitoring(const void* owner) {
         return false;
     }
     StopMonitor(); // reap a monitor that ended by itself
+    {
+        std::lock_guard io(ioMutex_);
+        assembler_.Reset();
+    }
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd_ < 0) {
         return Fail(kNoMonitor, SystemText(errno));
@@ -203,7 +242,6 @@ bool CCommPort::StartMonitoring(const void* owner) {
 void CCommPort::Monitor(int fd, int wakeFd) {
     // Below normal priority so the window stays responsive; failure only costs responsiveness.
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 5);
-    CFrameAssembler assembler;
     std::vector<std::unique_ptr<CommFrame>> frames;
     std::array<std::uint8_t, 256> buffer{};
     std::array<pollfd, 2> fds{pollfd{fd, POLLIN, 0}, pollfd{wakeFd, POLLIN, 0}};
@@ -219,19 +257,30 @@ void CCommPort::Monitor(int fd, int wakeFd) {
         }
         const short events = fds[0].revents;
         if ((events & POLLIN) != 0) {
-            const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+            ssize_t got = 0;
+            int error = 0;
+            {
+                // Write empties the line and the half-built frame under the same lock, so no
+                // byte read before a request goes out can join a frame after it.
+                std::lock_guard io(ioMutex_);
+                got = ::read(fd, buffer.data(), buffer.size());
+                error = errno;
+                if (got > 0) {
+                    assembler_.Feed(std::span(buffer.data(), static_cast<std::size_t>(got)),
+                                    frames);
+                }
+            }
             if (got > 0) {
-                assembler.Feed(std::span(buffer.data(), static_cast<std::size_t>(got)), frames);
                 for (auto& frame : frames) {
                     Deliver(std::move(frame));
                 }
                 frames.clear();
                 continue;
             }
-            if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+            if (got < 0 && (error == EINTR || error == EAGAIN)) {
                 continue;
             }
-            MarkLost(got == 0 ? EIO : errno);
+            MarkLost(got == 0 ? EIO : error);
             break;
         }
         if ((events & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
@@ -269,7 +318,13 @@ bool CCommPort::Write(const CommFrame& frame) {
         status_ = kNoHandle;
         return false;
     }
-    ::tcflush(fd, TCIOFLUSH); // every frame goes into an emptied port
+    {
+        // Every frame goes into an emptied port, and a reply that broke off is not finished
+        // by the answer to this request.
+        std::lock_guard io(ioMutex_);
+        ::tcflush(fd, TCIOFLUSH);
+        assembler_.Reset();
+    }
     const std::size_t length = std::min<std::size_t>(frame.length, frame.data.size());
     std::size_t sent = 0;
     while (sent < length) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommFrame.h"
+#include "FrameAssembler.h"
 #include "WindowThread.h"
 
 #include <atomic>
@@ -33,16 +34,20 @@ class CCommPort {
     CCommPort& operator=(const CCommPort&) = delete;
 
     // name: "COM1".."COM4" (/dev/ttyS0..3) or an absolute device path. The line is always
-    // configured 8N1 at baud; parity, dataBits and stopBits are recorded only.
+    // configured 8N1 at baud (1 to 4000000; rates without a Bxxx constant, such as 23000 and
+    // 56700, as free rates); parity, dataBits and stopBits are recorded only.
     bool Open(std::string_view name, std::uint32_t baud, std::uint32_t parity = 0,
               std::uint8_t dataBits = 8, double stopBits = 1.0);
     // owner must be non-null. A running monitor is left as it is.
     bool StartMonitoring(const void* owner);
-    // Purges both directions, then sends the frame and waits until it has left.
+    // Purges both directions and drops a half-received frame, then sends the frame and waits
+    // until it has left.
     bool Write(const CommFrame& frame);
     void Close();
 
     bool IsOpen() const { return open_.load(); }
+    // How many times Open succeeded: tells one opening of the port from the next.
+    std::uint64_t OpenCount() const { return opens_.load(); }
     bool IsMonitoring() const { return monitoring_.load(); }
     // True once the device vanished under an open port (until the next Open or Close).
     bool LineLost() const { return lost_.load(); }
@@ -82,6 +87,7 @@ class CCommPort {
     std::atomic<bool> open_{false};
     std::atomic<bool> lost_{false};
     std::atomic<bool> monitoring_{false};
+    std::atomic<std::uint64_t> opens_{0};
     std::atomic<std::uint32_t> status_{kOk};
     std::string statusText_;
     std::string reason_;
@@ -91,9 +97,11 @@ class CCommPort {
 
     std::thread monitor_;
     int wakeFd_ = -1;
+    CFrameAssembler assembler_; // the monitor's frame in the making
 
     mutable std::mutex stateMutex_; // receivers, reason
     std::mutex writeMutex_;         // the descriptor while a frame goes out or the port closes
+    std::mutex ioMutex_;            // each read with its assembly, against Write's purge
     std::recursive_mutex openMutex_;
 };
 

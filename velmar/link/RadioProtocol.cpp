@@ -64,22 +64,72 @@ CommFrame CRadioProtocol::WriteFrame(std::uint16_t address,
     return frame;
 }
 
-bool CRadioProtocol::Exchange(const CommFrame& request, CAutoResetEvent& reply) {
-    for (int attempt = 0; attempt < timing_.attempts; ++attempt) {
-        // A reply left over from an earlier request must not release this one.
-        reply.Reset();
-        // A request that cannot go out (closed port) still waits out its attempt.
-        port_.Write(request);
-        if (reply.Wait(timing_.replyWait)) {
-            return true;
+CRadioProtocol::Clock::duration CRadioProtocol::WholeExchange() const {
+    return timing_.replyWait * std::max(timing_.attempts, 1);
+}
+
+void CRadioProtocol::ForgetLost(Clock::time_point now) {
+    // Nothing answers through a port that has closed since (a silent radio's probe closes it).
+    const std::uint64_t opening = port_.IsOpen() ? port_.OpenCount() : 0;
+    const auto lost = [&](const SentRequest& request) {
+        return request.portOpening != opening || request.sentAt + WholeExchange() <= now;
+    };
+    lost_ += static_cast<std::size_t>(std::count_if(unanswered_.begin(), unanswered_.end(), lost));
+    std::erase_if(unanswered_, lost);
+}
+
+void CRadioProtocol::AwaitEarlierRequests(std::unique_lock<std::mutex>& lock) {
+    for (;;) {
+        ForgetLost(Clock::now());
+        if (aborted_ || unanswered_.empty()) {
+            return;
         }
+        replied_.wait_until(lock, unanswered_.front().sentAt + WholeExchange());
     }
-    return false;
+}
+
+void CRadioProtocol::Abort() {
+    {
+        std::lock_guard lock(replyMutex_);
+        aborted_ = true;
+    }
+    replied_.notify_all();
+}
+
+bool CRadioProtocol::Exchange(const CommFrame& request, std::int32_t readAddress) {
+    const bool awaitsAck = readAddress == kNoBlock;
+    std::unique_lock lock(replyMutex_);
+    if (awaitsAck) {
+        AwaitEarlierRequests(lock);
+    }
+    const std::uint64_t exchange = ++exchange_;
+    answered_ = false;
+    pendingRead_ = readAddress;
+    for (int attempt = 0; attempt < timing_.attempts && !answered_ && !aborted_; ++attempt) {
+        if (awaitsAck) {
+            unanswered_.push_back(SentRequest{exchange, Clock::now(), port_.OpenCount()});
+        }
+        lock.unlock();
+        // A request that cannot go out (closed port) still waits out its attempt.
+        const bool sent = port_.Write(request);
+        lock.lock();
+        if (!sent && awaitsAck) {
+            // Nothing went out, so nothing will answer it.
+            const auto ours = std::find_if(unanswered_.rbegin(), unanswered_.rend(),
+                                           [&](const auto& r) { return r.exchange == exchange; });
+            if (ours != unanswered_.rend()) {
+                unanswered_.erase(std::next(ours).base());
+            }
+        }
+        replied_.wait_for(lock, timing_.replyWait, [&] { return answered_ || aborted_; });
+    }
+    pendingRead_ = kNoBlock;
+    return answered_ && !aborted_;
 }
 
 bool CRadioProtocol::ShortExchange(std::uint8_t letter) {
     connected_ = false;
-    Exchange(ShortFrame(letter), ackEvent_);
+    Exchange(ShortFrame(letter), kNoBlock);
     std::this_thread::sleep_for(timing_.settlePause);
     return connected_.load();
 }
@@ -96,10 +146,7 @@ bool CRadioProtocol::ReadBlock(std::uint16_t address) {
     if (std::size_t{address} + kBlockSize > kImageSize) {
         return false;
     }
-    pendingRead_ = address;
-    const bool answered = Exchange(ReadFrame(address), dataEvent_);
-    pendingRead_ = kNoBlock;
-    return answered;
+    return Exchange(ReadFrame(address), address);
 }
 
 bool CRadioProtocol::WriteBlock(std::uint16_t address) {
@@ -108,7 +155,7 @@ bool CRadioProtocol::WriteBlock(std::uint16_t address) {
     }
     std::array<std::uint8_t, 8> bytes{};
     std::copy_n(image_.begin() + address, kBlockSize, bytes.begin());
-    return Exchange(WriteFrame(address, bytes), ackEvent_);
+    return Exchange(WriteFrame(address, bytes), kNoBlock);
 }
 
 void CRadioProtocol::OnPacketReceived(std::unique_ptr<CommFrame> frame) {
@@ -121,31 +168,46 @@ void CRadioProtocol::OnPacketReceived(std::unique_ptr<CommFrame> frame) {
     frame.reset();
 
     const bool isAck = reply[1] == kFrameShort && reply[2] == 0x41;
-    if (!connected_.load()) {
-        if (isAck) {
-            connected_ = true;
-            ackEvent_.Set();
-        }
-        return;
-    }
     if (isAck) {
-        ackEvent_.Set();
+        {
+            std::lock_guard lock(replyMutex_);
+            ForgetLost(Clock::now());
+            if (unanswered_.empty()) {
+                // Nothing awaits it: the radio is there, but no exchange counts it as its own.
+                connected_ = true;
+                return;
+            }
+            const SentRequest answers = unanswered_.front();
+            unanswered_.pop_front();
+            if (answers.exchange != exchange_) {
+                ++dropped_; // the late answer to an earlier exchange
+                return;
+            }
+            connected_ = true;
+            answered_ = true;
+        }
+        replied_.notify_all();
         return;
     }
-    if (reply[1] == kFrameWrite) {
-        const std::size_t address = reply[2] | (std::size_t{reply[3]} << 8);
-        const std::size_t count = reply[4];
+    if (!connected_.load() || reply[1] != kFrameWrite) {
+        return;
+    }
+    const std::size_t address = reply[2] | (std::size_t{reply[3]} << 8);
+    const std::size_t count = reply[4];
+    {
+        std::lock_guard lock(replyMutex_);
         // Only the block being read is stored: a reply naming another block, or reaching past
         // the image, would leave the requested block unread while the read went on.
         if (count + 7 > kReplyBuffer || address + count > kImageSize ||
-            static_cast<std::int32_t>(address) != pendingRead_.load()) {
+            static_cast<std::int32_t>(address) != pendingRead_) {
             ++dropped_;
             return;
         }
         std::copy_n(reply.begin() + 5, count,
                     image_.begin() + static_cast<std::ptrdiff_t>(address));
-        dataEvent_.Set();
+        answered_ = true;
     }
+    replied_.notify_all();
 }
 
 } // namespace velmar

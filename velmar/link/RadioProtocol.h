@@ -1,6 +1,5 @@
 #pragma once
 
-#include "AutoResetEvent.h"
 #include "CommFrame.h"
 #include "CommPort.h"
 #include "ConversationGate.h"
@@ -8,7 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -23,8 +24,16 @@ struct ProtocolTiming {
 };
 
 // The radio's request/reply exchanges. The exchanges block a worker thread; the replies are
-// handled by OnPacketReceived on the window thread, which wakes the worker through two
-// auto-reset events.
+// handled by OnPacketReceived on the window thread, which wakes the worker.
+//
+// Acknowledges carry no identity, and the radio answers its requests one after another. So
+// every request that awaits an acknowledge is queued, and each acknowledge answers the oldest
+// one still waiting; an acknowledge that answers a request of an earlier exchange releases
+// nothing. A request counts as lost once it has waited as long as a whole exchange may
+// (attempts x reply wait), or once the port it went out on has closed; before an exchange that
+// awaits an acknowledge sends anything, the requests of earlier exchanges have been answered or
+// lost, so the counting starts afresh after a request was lost on the line. Data replies are
+// matched by their block address.
 class CRadioProtocol {
   public:
     CRadioProtocol(CCommPort& port, RadioImage& image, ProtocolTiming timing = {});
@@ -39,11 +48,17 @@ class CRadioProtocol {
     // Window thread: handles one received frame and releases it.
     void OnPacketReceived(std::unique_ptr<CommFrame> frame);
 
+    // Any thread: every running and later exchange fails at once (the user stops a transfer).
+    void Abort();
+
     bool IsConnected() const { return connected_.load(); }
     // Every worker passes it for as long as it converses with the radio.
     CConversationGate& Conversation() { return conversation_; }
-    // Replies dropped because they did not fit, named no pending block, or reached past the image.
+    // Replies dropped because they did not fit, named no pending block, reached past the
+    // image, or acknowledged a request of an earlier exchange.
     std::size_t DroppedReplies() const { return dropped_.load(); }
+    // Requests never answered within a whole exchange's time or before their port closed.
+    std::size_t LostRequests() const { return lost_.load(); }
     CCommPort& Port() { return port_; }
     RadioImage& Image() { return image_; }
     const ProtocolTiming& Timing() const { return timing_; }
@@ -56,20 +71,37 @@ class CRadioProtocol {
     static void Seal(CommFrame& frame);
 
   private:
+    using Clock = std::chrono::steady_clock;
     static constexpr std::size_t kReplyBuffer = 16;
     static constexpr std::int32_t kNoBlock = -1;
-    bool Exchange(const CommFrame& request, CAutoResetEvent& reply);
+    struct SentRequest {
+        std::uint64_t exchange;
+        Clock::time_point sentAt;
+        std::uint64_t portOpening; // the port's OpenCount when it went out
+    };
+    // readAddress: the block a read exchange waits for; kNoBlock for an acknowledge.
+    bool Exchange(const CommFrame& request, std::int32_t readAddress);
     bool ShortExchange(std::uint8_t letter);
+    // With replyMutex_ held: waits until no earlier request awaits an acknowledge.
+    void AwaitEarlierRequests(std::unique_lock<std::mutex>& lock);
+    void ForgetLost(Clock::time_point now);
+    Clock::duration WholeExchange() const;
 
     CCommPort& port_;
     RadioImage& image_;
     ProtocolTiming timing_;
     std::atomic<bool> connected_{false};
-    std::atomic<std::int32_t> pendingRead_{kNoBlock};
     std::atomic<std::size_t> dropped_{0};
-    CAutoResetEvent ackEvent_;
-    CAutoResetEvent dataEvent_;
+    std::atomic<std::size_t> lost_{0};
     CConversationGate conversation_;
+
+    std::mutex replyMutex_; // everything below
+    std::condition_variable replied_;
+    std::deque<SentRequest> unanswered_; // requests awaiting an acknowledge, oldest first
+    std::uint64_t exchange_ = 0;         // the latest exchange
+    std::int32_t pendingRead_ = kNoBlock;
+    bool answered_ = false; // the latest exchange got its reply
+    bool aborted_ = false;
 };
 
 } // namespace velmar

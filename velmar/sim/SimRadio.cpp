@@ -119,30 +119,10 @@ std::vector<std::vector<std::uint8_t>> CSimRadio::Requests() const {
 
 void CSimRadio::Run() {
     std::vector<std::uint8_t> partial;
-    std::array<std::uint8_t, 256> buffer{};
-    std::array<pollfd, 2> fds{pollfd{master_, POLLIN, 0}, pollfd{wake_, POLLIN, 0}};
-    while (!hungUp_.load()) {
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        if (fds[1].revents != 0) {
-            return;
-        }
-        if ((fds[0].revents & POLLIN) == 0) {
-            continue; // nobody but us has the terminal open
-        }
-        const ssize_t got = ::read(master_, buffer.data(), buffer.size());
-        if (got <= 0) {
-            if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EIO)) {
-                continue;
-            }
-            return;
-        }
-        for (ssize_t i = 0; i < got && !hungUp_.load(); ++i) {
-            const std::uint8_t byte = buffer[static_cast<std::size_t>(i)];
+    while (received_.empty() ? Listen({}, true) : !hungUp_.load()) {
+        while (!received_.empty() && !hungUp_.load() && !stopping_) {
+            const std::uint8_t byte = received_.front();
+            received_.pop_front();
             if (partial.empty()) {
                 if (byte == 0x3E) {
                     partial.push_back(byte);
@@ -163,13 +143,69 @@ void CSimRadio::Run() {
                 partial.clear();
             }
         }
+        if (stopping_) {
+            return;
+        }
+    }
+}
+
+bool CSimRadio::Listen(std::chrono::steady_clock::time_point until, bool untilData) {
+    std::array<std::uint8_t, 256> buffer{};
+    for (;;) {
+        if (stopping_ || hungUp_.load()) {
+            return false;
+        }
+        int timeout = -1;
+        if (!untilData) {
+            const auto left = until - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero()) {
+                return true;
+            }
+            timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+        }
+        std::array<pollfd, 2> fds{pollfd{master_, POLLIN, 0}, pollfd{wake_, POLLIN, 0}};
+        const int ready = ::poll(fds.data(), fds.size(), timeout);
+        if (ready < 0 && errno != EINTR) {
+            stopping_ = true;
+            return false;
+        }
+        if (ready <= 0) {
+            continue;
+        }
+        if (fds[1].revents != 0) {
+            stopping_ = true;
+            return false;
+        }
+        if ((fds[0].revents & POLLIN) == 0) {
+            // Nobody but us has the terminal open.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        const ssize_t got = ::read(master_, buffer.data(), buffer.size());
+        if (got > 0) {
+            received_.insert(received_.end(), buffer.begin(), buffer.begin() + got);
+            if (untilData) {
+                return true;
+            }
+            continue;
+        }
+        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EIO)) {
+            continue;
+        }
+        stopping_ = true;
+        return false;
+    }
+}
+
+void CSimRadio::Idle(std::chrono::steady_clock::duration time) {
+    if (time > std::chrono::steady_clock::duration::zero()) {
+        Listen(std::chrono::steady_clock::now() + time, false);
     }
 }
 
 void CSimRadio::Pace(std::size_t bytes) {
     if (faults_.baud > 0) {
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(bytes * 10'000'000ull / faults_.baud));
+        Idle(std::chrono::microseconds(bytes * 10'000'000ull / faults_.baud));
     }
 }
 
@@ -181,6 +217,10 @@ void CSimRadio::Handle(const std::vector<std::uint8_t>& request) {
         return;
     }
     Pace(request.size()); // the request's own time on the wire
+    const FirstRequestFault fault = FirstTimeFault(request);
+    if (fault.drop) {
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(request);
@@ -202,6 +242,9 @@ void CSimRadio::Handle(const std::vector<std::uint8_t>& request) {
             return;
         }
         Reply({0x3E, 0x53, 0x41});
+        if (request[2] == 0x52 && faults_.hangUpAfterReset) {
+            HangUp();
+        }
         return;
     }
     const std::size_t address = request[2] | (std::size_t{request[3]} << 8);
@@ -213,9 +256,13 @@ void CSimRadio::Handle(const std::vector<std::uint8_t>& request) {
         {
             std::lock_guard lock(mutex_);
             std::copy_n(request.begin() + 5, count, memory_.begin() + static_cast<long>(address));
+            const auto corrupt = static_cast<std::size_t>(faults_.corruptAddress);
+            if (faults_.corruptAddress >= 0 && corrupt >= address && corrupt < address + count) {
+                memory_[corrupt] ^= 0xFF; // acknowledged all the same, as a failing cell would be
+            }
         }
         ++blocksAnswered_;
-        Reply({0x3E, 0x53, 0x41});
+        Reply({0x3E, 0x53, 0x41}, fault);
     } else {
         std::size_t replyAddress = address;
         if (faults_.wrongAddress) {
@@ -235,7 +282,7 @@ void CSimRadio::Handle(const std::vector<std::uint8_t>& request) {
             }
         }
         ++blocksAnswered_;
-        Reply(std::move(reply));
+        Reply(std::move(reply), fault);
     }
     if (faults_.hangUpAfterBlocks >= 0 &&
         blocksAnswered_.load() >= static_cast<std::size_t>(faults_.hangUpAfterBlocks)) {
@@ -243,14 +290,31 @@ void CSimRadio::Handle(const std::vector<std::uint8_t>& request) {
     }
 }
 
-void CSimRadio::Reply(std::vector<std::uint8_t> reply) {
+FirstRequestFault CSimRadio::FirstTimeFault(const std::vector<std::uint8_t>& request) {
+    if (request[1] != 0x52 && request[1] != 0x57) {
+        return {};
+    }
+    const auto address = static_cast<std::uint16_t>(request[2] | (request[3] << 8));
+    if (!seen_.insert({request[1], address}).second) {
+        return {};
+    }
+    for (const FirstRequestFault& fault : faults_.firstRequests) {
+        if (fault.type == request[1] && fault.address == address) {
+            return fault;
+        }
+    }
+    return {};
+}
+
+void CSimRadio::Reply(std::vector<std::uint8_t> reply, const FirstRequestFault& fault) {
     AppendSum(reply);
     if (faults_.badChecksum) {
         reply[reply.size() - 2] ^= 0x5A;
         reply[reply.size() - 1] ^= 0xA5;
     }
-    if (faults_.replyDelay.count() > 0) {
-        std::this_thread::sleep_for(faults_.replyDelay);
+    Idle(faults_.replyDelay + fault.delay);
+    if (fault.cutAfter >= 0) {
+        reply.resize(std::min(reply.size(), static_cast<std::size_t>(fault.cutAfter)));
     }
     if (faults_.noise) {
         std::array<std::uint8_t, 4> noise{};
@@ -267,7 +331,7 @@ void CSimRadio::Reply(std::vector<std::uint8_t> reply) {
         const std::size_t first = reply.size() / 2;
         Send(reply.data(), first);
         // Long enough for the reader to take the first half as a burst of its own.
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Idle(std::chrono::milliseconds(20));
         Send(reply.data() + first, reply.size() - first);
     } else {
         Send(reply.data(), reply.size());
@@ -290,12 +354,13 @@ void CSimRadio::Send(const std::uint8_t* bytes, std::size_t count) {
         }
         sent += static_cast<std::size_t>(put);
         if (faults_.baud > 0) {
-            std::this_thread::sleep_until(start + perByte * static_cast<long>(sent));
+            Listen(start + perByte * static_cast<long>(sent), false);
         }
     }
 }
 
 void CSimRadio::HangUp() {
+    Idle(faults_.hangUpDelay);
     hungUp_ = true;
     // Closing every descriptor of the terminal's far side hangs it up for the port.
     ::close(master_);

@@ -35,6 +35,17 @@ Runs until interrupted (SIGINT, SIGTERM); SIGUSR1 saves the memory when --save i
   --delay MS             wait MS milliseconds before every reply
   --baud N               take the wire time of N baud in both directions
   --hang-up-after N      close the terminal once N blocks were answered
+  --corrupt-write ADDR   store the byte written at ADDR (0x... for hex) inverted
+  --hang-up-after-reset  close the terminal once the reset was acknowledged
+  --hang-up-delay MS     hang up MS milliseconds after the reply that triggers it
+
+Faults on the first read or write request for one block (ADDR in decimal or 0x hex):
+  --slow-first-read ADDR:MS, --slow-first-write ADDR:MS
+                         answer it MS milliseconds later than the others
+  --drop-first-read ADDR, --drop-first-write ADDR
+                         lose it on the line: no reply
+  --cut-first-read ADDR:N, --cut-first-write ADDR:N
+                         the reply breaks off after N bytes
 )";
 
 int Usage(const std::string& message) {
@@ -42,10 +53,10 @@ int Usage(const std::string& message) {
     return 2;
 }
 
-std::optional<long> Number(const std::string& text, long low, long high) {
+std::optional<long> Number(const std::string& text, long low, long high, int base = 10) {
     char* end = nullptr;
     errno = 0;
-    const long value = std::strtol(text.c_str(), &end, 10);
+    const long value = std::strtol(text.c_str(), &end, base);
     if (text.empty() || *end != '\0' || errno != 0 || value < low || value > high) {
         return std::nullopt;
     }
@@ -60,6 +71,54 @@ void FillFromFile(const velmar::RadioImage& file, velmar::RadioImage& memory) {
     std::copy_n(file.begin() + kLowSettings, copyBytes, memory.begin() + kHighSettings);
     const std::uint8_t header[] = {0xAA, 0x55, 0x01, 0x00};
     std::copy(std::begin(header), std::end(header), memory.begin() + kHighHeader);
+}
+
+// "--slow-first-write", "0x100:800" and the like; nullopt when the option is not one of them
+// or its value is malformed (error then says why).
+std::optional<velmar::FirstRequestFault>
+FirstRequestOption(std::string_view option, const std::string& value, std::string& error) {
+    velmar::FirstRequestFault fault;
+    std::string_view kind;
+    if (option.ends_with("-first-read")) {
+        fault.type = 0x52;
+        kind = option.substr(0, option.size() - std::string_view("-first-read").size());
+    } else if (option.ends_with("-first-write")) {
+        fault.type = 0x57;
+        kind = option.substr(0, option.size() - std::string_view("-first-write").size());
+    }
+    const bool takesNumber = kind == "--slow" || kind == "--cut";
+    const std::size_t colon = value.find(':');
+    const std::string addressText = value.substr(0, colon);
+    const bool hex = addressText.starts_with("0x") || addressText.starts_with("0X");
+    const auto address = Number(hex ? addressText.substr(2) : addressText, 0, 0x3F8, hex ? 16 : 10);
+    const auto number = colon == std::string::npos
+                            ? std::nullopt
+                            : Number(value.substr(colon + 1), 0, kind == "--slow" ? 60'000 : 64);
+    if (!address || (takesNumber ? !number : colon != std::string::npos)) {
+        error = std::string(option) + (takesNumber ? " needs ADDR:N" : " needs ADDR");
+        return std::nullopt;
+    }
+    fault.address = static_cast<std::uint16_t>(*address);
+    if (kind == "--slow") {
+        fault.delay = std::chrono::milliseconds(*number);
+    } else if (kind == "--cut") {
+        fault.cutAfter = static_cast<int>(*number);
+    } else {
+        fault.drop = true;
+    }
+    return fault;
+}
+
+bool IsFirstRequestOption(std::string_view arg) {
+    for (const std::string_view kind : {"--slow", "--drop", "--cut"}) {
+        for (const std::string_view what : {"-first-read", "-first-write"}) {
+            if (arg.size() == kind.size() + what.size() && arg.starts_with(kind) &&
+                arg.ends_with(what)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -90,6 +149,16 @@ int main(int argc, char** argv) {
             (arg == "--image" ? imagePath : arg == "--save" ? savePath : linkPath) = *text;
         } else if (arg == "--silent") {
             faults.silent = true;
+        } else if (arg == "--hang-up-after-reset") {
+            faults.hangUpAfterReset = true;
+        } else if (IsFirstRequestOption(arg)) {
+            const auto text = value();
+            std::string error = std::string(arg) + " needs a value";
+            const auto fault = text ? FirstRequestOption(arg, *text, error) : std::nullopt;
+            if (!fault) {
+                return Usage(error);
+            }
+            faults.firstRequests.push_back(*fault);
         } else if (arg == "--no-reset-ack") {
             faults.noResetAck = true;
         } else if (arg == "--noise") {
@@ -109,12 +178,22 @@ int main(int argc, char** argv) {
             }
             (arg == "--stop-after" ? faults.stopAfterBlocks : faults.hangUpAfterBlocks) =
                 static_cast<int>(*n);
-        } else if (arg == "--delay") {
+        } else if (arg == "--corrupt-write") {
+            const auto text = value();
+            char* end = nullptr;
+            const long address = text ? std::strtol(text->c_str(), &end, 0) : -1;
+            if (!text || text->empty() || *end != '\0' || address < 0 ||
+                address >= static_cast<long>(velmar::kImageSize)) {
+                return Usage("--corrupt-write needs an address (0-1023, or 0x0-0x3FF)");
+            }
+            faults.corruptAddress = static_cast<int>(address);
+        } else if (arg == "--delay" || arg == "--hang-up-delay") {
             const auto n = count(60'000);
             if (!n) {
-                return Usage("--delay needs milliseconds (0-60000)");
+                return Usage(std::string(arg) + " needs milliseconds (0-60000)");
             }
-            faults.replyDelay = std::chrono::milliseconds(*n);
+            (arg == "--delay" ? faults.replyDelay : faults.hangUpDelay) =
+                std::chrono::milliseconds(*n);
         } else if (arg == "--baud") {
             const auto n = count(4'000'000);
             if (!n) {

@@ -1,6 +1,7 @@
 #include "AboutDlg.h"
 
 #include "MessageBoxes.h"
+#include "app/Version.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -22,8 +23,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
     auto* productLine = new QLabel(product);
-    auto* versionLine =
-        new QLabel(QStringLiteral("Version %1").arg(QLatin1String(kProductVersion)));
+    auto* versionLine = new QLabel(QStringLiteral("Version %1").arg(QLatin1String(VersionText())));
     for (QLabel* line : {productLine, versionLine}) {
         line->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }

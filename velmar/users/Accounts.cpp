@@ -105,19 +105,25 @@ bool DeleteAccount(std::string_view name, std::string* error) {
 }
 
 std::vector<AccountEntry> ListAccounts() {
-    const CIni ini = AccountFile();
+    // One read of the file; a name that repeats is one account (its first line counts).
     std::vector<AccountEntry> accounts;
-    for (std::string& name : ini.GetKeyNames(kAccountSection)) {
-        const std::string value = ini.GetString(kAccountSection, name);
+    for (auto& [name, value] : AccountFile().GetEntries(kAccountSection)) {
         accounts.push_back({std::move(name), std::string(LevelText(value))});
     }
     return accounts;
 }
 
-bool AnyAccountExists() {
+std::optional<std::string> AccountFileProblem() {
     const CIni ini = AccountFile();
-    for (const std::string& name : ini.GetKeyNames(kAccountSection)) {
-        if (!ini.GetString(kAccountSection, name).empty()) {
+    if (ini.IsReadable()) {
+        return std::nullopt;
+    }
+    return ini.LastError();
+}
+
+bool AnyAccountExists() {
+    for (const auto& entry : AccountFile().GetEntries(kAccountSection)) {
+        if (!entry.second.empty()) {
             return true;
         }
     }

@@ -41,8 +41,12 @@ struct AccountEntry {
     std::string name;
     std::string levelText;
 };
-// Every key of the section in file order with its level text.
+// Every key of the section in file order with its level text; a name that repeats is listed
+// once.
 std::vector<AccountEntry> ListAccounts();
+// Why the account file cannot be read (it is there but unreadable, too large, not a file);
+// nothing when it can, or when it is missing (no accounts yet).
+std::optional<std::string> AccountFileProblem();
 // Whether any key of the section holds a non-empty value.
 bool AnyAccountExists();
 

@@ -3,6 +3,7 @@
 #include "TempDisc.h"
 #include "support/LauncherLogging.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace lumora {
@@ -33,14 +34,20 @@ TEST(ApplyLogSwitch, TurnsLoggingOnOnlyWithAFileName) {
         {{"-log:"}, false, nullptr},
         {{"-log", "-log:x.txt"}, false, nullptr},
         {{"-logfile:x.txt"}, false, nullptr},
-        {{"-LOG:run.log"}, true, "run.log"},
-        {{"/log:run.log", "-log:other.log"}, true, "run.log"},
+        {{"-LOG:run.log"}, true, "{CWD}/run.log"},
+        {{"/log:run.log", "-log:other.log"}, true, "{CWD}/run.log"},
+        {{"-log:logs/../run.log"}, true, "{CWD}/logs/../run.log"},
+        {{"-log:/var/tmp/run.log"}, true, "/var/tmp/run.log"},
     };
+    const std::string cwd = std::filesystem::current_path().string();
     for (const auto& c : cases) {
         SetLogging(false);
         LauncherLog().SetFileName("default.LOG");
         EXPECT_EQ(ApplyLogSwitch(c.args), c.logging) << (c.args.empty() ? "" : c.args[0]);
-        EXPECT_EQ(LauncherLog().FileName(), c.fileName ? c.fileName : "default.LOG");
+        std::string expected = c.fileName ? c.fileName : "default.LOG";
+        if (expected.starts_with("{CWD}"))
+            expected.replace(0, 5, cwd);
+        EXPECT_EQ(LauncherLog().FileName(), expected);
     }
     SetLogging(false);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
@@ -150,8 +151,12 @@ TEST(LumoraCheck, UsageErrors) {
         std::vector<std::string> args;
         const char* message;
     } const cases[] = {
-        {{}, "usage: lumora-check DISC_FOLDER [-log:FILE]\n"},
-        {{"-log:x.log"}, "usage: lumora-check DISC_FOLDER [-log:FILE]\n"},
+        {{},
+         "usage: lumora-check DISC_FOLDER [-log:FILE] [--run N|start]\n"
+         "       lumora-check --icon FILE[,INDEX] [--save-icon OUT]\n"},
+        {{"-log:x.log"},
+         "usage: lumora-check DISC_FOLDER [-log:FILE] [--run N|start]\n"
+         "       lumora-check --icon FILE[,INDEX] [--save-icon OUT]\n"},
         {{"full", "upper"}, "lumora-check: more than one disc folder\n"},
         {{"full", "-verbose"}, "lumora-check: unknown switch -verbose\n"},
         {{"nowhere"}, "lumora-check: nowhere is not a folder\n"},
@@ -170,6 +175,19 @@ TEST(LumoraCheck, FailedOutputIsAnError) {
     EXPECT_EQ(result.exitCode, 3);
     EXPECT_NE(result.err.find("lumora-check: cannot write the project to the standard output\n"),
               std::string::npos)
+        << result.err;
+}
+
+// A byte-order mark before text that is not UTF-8: the first section still loads, and the
+// author learns that the file was read as Windows-1252.
+TEST(LumoraCheck, WarnsWhenTheFileIsNotUtf8) {
+    TempDisc disc;
+    std::ofstream(disc / "autorun.inf", std::ios::binary)
+        << "\xEF\xBB\xBF[Lumora Info]\r\nWindowTitle=Caf\xE9\r\n[MenuEntries]\r\nCount=0\r\n";
+    const RunResult result = RunCheck({disc.Path()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("Caf\xC3\xA9"), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find("not UTF-8: " + (disc / "autorun.inf")), std::string::npos)
         << result.err;
 }
 

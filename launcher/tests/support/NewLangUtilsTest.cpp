@@ -1,11 +1,14 @@
 #include "support/NewLangUtils.h"
 
 #include "TestFiles.h"
+#include "Unprivileged.h"
 #include "support/TextUtils.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace lumora {
 namespace {
@@ -311,6 +314,51 @@ TEST_F(Localization, DumpModeWritesDefaultLngAndKeepsEdits) {
     EXPECT_EQ(file.ReadText("MessageBox", "DontAskQuestion", ""), "&Don't ask this question again");
     EXPECT_EQ(file.ReadText("String constants section", "OptionsDialog_ListBoxHint", ""),
               SplitConstant(LauncherConstants()[21]).text);
+}
+
+// A language file that could not be read is not known: replacing it would lose its other
+// sections. Too large a file is unreadable for root as well.
+TEST_F(Localization, DumpModeNeverReplacesAFileItCouldNotRead) {
+    TempDir dir;
+    const std::string path = dir.File("Default.lng");
+    const std::string mine = "[Mine]\r\nKeep=me\r\n";
+    WriteFile(path, mine);
+    const auto size = (std::uintmax_t{256} << 20) + 1; // over the cap, sparse on disk
+    std::filesystem::resize_file(path, size);
+    InitLocalization(std::vector<std::string>{"-dumpconstants"}, dir.Path().string());
+    RegisterLauncherConstants();
+    EXPECT_EQ(std::filesystem::file_size(path), size);
+    std::string start(mine.size(), '\0');
+    std::ifstream(path, std::ios::binary)
+        .read(start.data(), static_cast<std::streamsize>(start.size()));
+    EXPECT_EQ(start, mine);
+}
+
+// Read-only and unreadable language files stay as they are (run as an unprivileged user:
+// root may read and write any file).
+TEST_F(Localization, DumpModeLeavesReadOnlyAndUnreadableFiles) {
+    for (const unsigned mode : {0444u, 0000u}) {
+        SCOPED_TRACE(mode);
+        TempDir dir;
+        test::OpenToEveryone(dir.Path());
+        const std::string path = dir.File("Default.lng");
+        const std::string mine = "[Mine]\r\nKeep=me\r\n";
+        WriteFile(path, mine);
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        const auto run = test::RunUnprivileged([&] {
+            ResetLocalization();
+            InitLocalization(std::vector<std::string>{"-dumpconstants"}, dir.Path().string());
+            RegisterLauncherConstants();
+            return std::string("done");
+        });
+        if (!run.ran)
+            GTEST_SKIP() << run.output;
+        EXPECT_EQ(run.output, "done");
+        EXPECT_EQ(ReadFile(path), mine);
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777u, mode);
+    }
 }
 
 TEST_F(Localization, WriteTextRoundTripsThroughTheFile) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -32,6 +33,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (before.back()->size() > 1) {
                 velmar::IsHashedRecord(std::string_view(*before.back()).substr(1));
             }
+        }
+        // Entries: each name once, at its first line, with the value Get gives.
+        const auto entries = doc.Entries(section);
+        Check(entries.size() <= names.size());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            Check(doc.Get(section, entries[i].first) == entries[i].second);
+            for (size_t j = 0; j < i; ++j) {
+                Check(!velmar::IniNamesEqual(entries[i].first, entries[j].first));
+            }
+        }
+        for (const auto& name : names) {
+            bool listed = false;
+            for (const auto& entry : entries) {
+                listed = listed || velmar::IniNamesEqual(entry.first, name);
+            }
+            Check(listed);
         }
         Check(doc.Set(section, "k", "v x"));
         CIniDocument written = CIniDocument::Parse(doc.Serialize());

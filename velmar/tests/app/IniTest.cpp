@@ -2,11 +2,13 @@
 
 #include "app/IniDocument.h"
 #include "tests/app/TempDir.h"
+#include "tests/app/Unprivileged.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace velmar {
@@ -156,6 +158,12 @@ TEST(IniWrite, ChangesOnlyTheLinesItMust) {
          "[S]\nb=3\n"},
         {"delete of a missing key", "[S]\nb=3\n", Op::Delete, "S", "a", "", "[S]\nb=3\n"},
         {"delete on a missing file", "<none>", Op::Delete, "S", "a", "", "<none>"},
+        {"delete of a last line without newline", "[S]\na=1\nb=2", Op::Delete, "S", "b", "",
+         "[S]\na=1"},
+        {"replaces a last line without newline", "[S]\na=1", Op::Write, "S", "a", "2", "[S]\na=2"},
+        {"header without newline", "[S]", Op::Write, "S", "k", "v", "[S]\nk=v\n"},
+        {"keeps blank lines", "[S]\n\n\na=1\n\n\n[T]\n", Op::Write, "S", "b", "2",
+         "[S]\n\n\na=1\nb=2\n\n\n[T]\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,10 +258,11 @@ TEST(IniWrite, FollowsALinkToTheFile) {
     EXPECT_EQ(ReadFile(dir / "real.ini"), "[S]\na=2\n");
 }
 
+// Files in folder besides the lock files that writes leave beside their file on purpose.
 size_t FileCount(const std::filesystem::path& folder) {
     size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) {
-        ++count;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        count += entry.path().extension() == ".lock" ? 0 : 1;
     }
     return count;
 }
@@ -318,6 +327,67 @@ TEST(IniWrite, ReadOnlyFolderLeavesTheOldFile) {
     EXPECT_FALSE(ini.WriteString("S", "a", "2"));
     ::chmod(dir.Path().c_str(), 0755);
     EXPECT_EQ(ReadFile(path), "[S]\na=1\n");
+}
+
+// The rename that replaces the file needs only a writable folder; a file its user may not
+// write must stay as it is all the same.
+TEST(IniWrite, ReadOnlyFileIsNotReplaced) {
+    TempDir dir;
+    testing::OpenToEveryone(dir.Path());
+    const auto path = dir / "SerialPort.dll";
+    const std::string before = "[Port]\nName=COM1\n";
+    WriteFile(path, before);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const auto run = testing::RunUnprivileged([&] {
+        CIni ini(path.string());
+        std::string seen = ini.WriteString("Port", "Name", "COM2") ? "written" : "refused";
+        seen += ini.LastError().find(path.string()) != std::string::npos ? ", named" : ", unnamed";
+        seen += ini.DeleteKey("Port", "Name") ? ", deleted" : ", refused";
+        seen += ", reads " + ini.GetString("Port", "Name");
+        return seen;
+    });
+    if (!run.ran) {
+        GTEST_SKIP() << run.output;
+    }
+    EXPECT_EQ(run.output, "refused, named, refused, reads COM1");
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(FileMode(path), 0444u);
+}
+
+// Two programs adding accounts at once (the window and the command line): each change is
+// made under the file's lock, so neither write loses the other's.
+TEST(IniWrite, TwoProcessesWritingAtOnceLoseNothing) {
+    TempDir dir;
+    const auto path = dir / "PermissLevel.dll";
+    constexpr int kPerProcess = 150;
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    pid_t children[2] = {-1, -1};
+    for (int p = 0; p < 2; ++p) {
+        children[p] = ::fork();
+        ASSERT_GE(children[p], 0);
+        if (children[p] == 0) {
+            ::close(gate[1]);
+            char go = 0;
+            (void)::read(gate[0], &go, 1); // both start when the gate closes
+            CIni ini(path.string());
+            int failures = 0;
+            for (int i = 0; i < kPerProcess; ++i) {
+                const std::string name = "user" + std::to_string(p) + "-" + std::to_string(i);
+                failures += ini.WriteString("UserPermissLevel", name, "0secret") ? 0 : 1;
+            }
+            ::_exit(failures == 0 ? 0 : 1);
+        }
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
+    }
+    const auto names = CIni(path.string()).GetKeyNames("UserPermissLevel");
+    EXPECT_EQ(names.size(), 2u * kPerProcess);
 }
 
 TEST(IniNames, CompareLikeTheProfileFunctions) {

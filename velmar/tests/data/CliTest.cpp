@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "data/EditorJson.h"
+#include "tests/app/Unprivileged.h"
 
 #include <sys/stat.h>
 
@@ -190,6 +191,30 @@ TEST(Cli, OutputThatCannotBeWrittenFails) {
         EXPECT_EQ(result.exitCode, 2) << args[1];
         EXPECT_NE(result.err.find("standard output"), std::string::npos) << result.err;
     }
+}
+
+// Saving over an image file its user may not write fails and leaves it; the rename alone
+// would have replaced it (run as an unprivileged user: root may write any file).
+TEST(Cli, ReadOnlyImageFileIsNotReplaced) {
+    TempDir dir;
+    velmar::testing::OpenToEveryone(dir.Path());
+    const std::string path = dir.File("readonly.bin");
+    const std::string old = "old contents\n";
+    WriteFile(path, old);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const auto run = velmar::testing::RunUnprivileged([&] {
+        const auto result = RunProgram({kCli, "save", SamplePath("sample.json"), path}, dir);
+        return std::to_string(result.exitCode) +
+               (result.err.find(path) != std::string::npos ? " names the file" : " " + result.err);
+    });
+    if (!run.ran) {
+        GTEST_SKIP() << run.output;
+    }
+    EXPECT_EQ(run.output, "2 names the file");
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_EQ(test::fs::status(path).permissions(), test::fs::perms::owner_read |
+                                                        test::fs::perms::group_read |
+                                                        test::fs::perms::others_read);
 }
 
 TEST(Cli, ReadOnlyImageFileIsShown) {

@@ -1,6 +1,8 @@
 #include "data/CopyCodec.h"
 #include "data/ImageFile.h"
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +13,9 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -35,8 +39,8 @@ std::string ReadAll(const fs::path& path) {
     return text.str();
 }
 
-// Runs a program to its end with its output in files of dir.
-Outcome RunProgram(const std::vector<std::string>& argv, const fs::path& dir,
+// Starts a program with its output in files of dir; -1 when it could not be started.
+pid_t SpawnProgram(const std::vector<std::string>& argv, const fs::path& dir,
                    const std::vector<std::string>& extraEnv = {}) {
     const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
     posix_spawn_file_actions_t actions;
@@ -59,17 +63,54 @@ Outcome RunProgram(const std::vector<std::string>& argv, const fs::path& dir,
         env.push_back(e.data());
     }
     env.push_back(nullptr);
-    pid_t pid = 0;
-    Outcome outcome;
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // The program takes the stop signals as a terminal would deliver them, even when the
+    // tests run where they are ignored (a background job ignores SIGINT).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&defaults, signal);
     }
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, args[0], &actions, &attributes, args.data(), env.data()) != 0) {
+        pid = -1;
+    }
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    outcome.out = ReadAll(out);
-    outcome.err = ReadAll(err);
+    return pid;
+}
+
+// Waits for a program started by SpawnProgram; one that outlives the generous limit is
+// killed and reported as exit code -1.
+Outcome WaitProgram(pid_t pid, const fs::path& dir,
+                    std::chrono::seconds limit = std::chrono::seconds(300)) {
+    Outcome outcome;
+    if (pid > 0) {
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        pid_t done = 0;
+        while ((done = waitpid(pid, &status, WNOHANG)) == 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (done == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        outcome.exitCode = done == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    outcome.out = ReadAll(dir / "stdout.txt");
+    outcome.err = ReadAll(dir / "stderr.txt");
     return outcome;
+}
+
+// Runs a program to its end with its output in files of dir.
+Outcome RunProgram(const std::vector<std::string>& argv, const fs::path& dir,
+                   const std::vector<std::string>& extraEnv = {}) {
+    return WaitProgram(SpawnProgram(argv, dir, extraEnv), dir);
 }
 
 // velmar-sim as its own process; its first output line is the terminal's path.
@@ -138,12 +179,15 @@ class CliTransfer : public testing::Test {
     void TearDown() override { fs::remove_all(dir_); }
 
     Outcome Cli(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+        return WaitProgram(StartCli(args, env), dir_);
+    }
+    pid_t StartCli(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
         std::vector<std::string> argv{VELMAR_CLI_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
         // Settings come from the test's own folder, never from the build tree.
         std::vector<std::string> fullEnv{"VELMAR_CONFIG_DIR=" + dir_.string()};
         fullEnv.insert(fullEnv.end(), env.begin(), env.end());
-        return RunProgram(argv, dir_, fullEnv);
+        return SpawnProgram(argv, dir_, fullEnv);
     }
 
     static EditorContents Sample() {
@@ -187,6 +231,106 @@ TEST_F(CliTransfer, WriteProgramsBothCopies) {
     PrepareForWrite(Sample(), expected);
     EXPECT_EQ(ReadAll(saved), FormatImageText(expected));
 }
+
+// Acknowledges carry no identity: the late answer to the first write of 0x100 must not pass
+// for the answer to the first write of 0x200, which the radio never saw.
+TEST_F(CliTransfer, LateAcknowledgeDoesNotCoverALostRequest) {
+    // The radio's memory starts out unlike anything the write sends, so every block that is
+    // not stored shows.
+    RadioImage before{};
+    before.fill(0x5A);
+    const fs::path start = dir_ / "before.bin", saved = dir_ / "radio.bin";
+    ASSERT_FALSE(SaveImageFile(start.string(), before).has_value());
+    SimProcess sim({"--image", start.string(), "--save", saved.string(), "--delay", "20",
+                    "--slow-first-write", "0x100:800", "--drop-first-write", "0x200"});
+    const Outcome result = Cli({"write", "--port", sim.Path(), VELMAR_SAMPLE_BIN});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(sim.Stop(), 0);
+    RadioImage expected{}, memory{};
+    PrepareForWrite(Sample(), expected);
+    ASSERT_FALSE(LoadImageFile(saved.string(), memory).has_value());
+    for (unsigned address = 0x080; address < kFileBytes; address += 8) {
+        EXPECT_TRUE(std::equal(memory.begin() + address, memory.begin() + address + 8,
+                               expected.begin() + address))
+            << "block 0x" << std::hex << address << " was not stored";
+    }
+}
+
+// Every block arrived, or the reset was acknowledged, before the line went: the work is done.
+TEST_F(CliTransfer, LineLostAfterACompletedReadKeepsTheRead) {
+    SimProcess sim(
+        {"--image", VELMAR_SAMPLE_BIN, "--hang-up-after", "52", "--hang-up-delay", "30"});
+    const fs::path out = dir_ / "read.bin";
+    const Outcome result = Cli({"read", "--port", sim.Path(), out.string()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    RadioImage expected{};
+    EncodeCopy(Sample(), Copy::Low, expected);
+    EXPECT_EQ(ReadAll(out), FormatImageText(expected));
+}
+
+TEST_F(CliTransfer, LineLostAfterAnAcknowledgedResetKeepsTheWrite) {
+    const fs::path saved = dir_ / "radio.bin";
+    SimProcess sim({"--save", saved.string(), "--hang-up-after-reset", "--hang-up-delay", "30"});
+    const Outcome result = Cli({"write", "--port", sim.Path(), VELMAR_SAMPLE_BIN});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("Wrote"), std::string::npos);
+    EXPECT_EQ(sim.Stop(), 0);
+    RadioImage expected{};
+    PrepareForWrite(Sample(), expected);
+    EXPECT_EQ(ReadAll(saved), FormatImageText(expected));
+}
+
+struct SignalCase {
+    const char* name;
+    int signal;
+    bool write;
+    int exitCode;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliTransferSignals : public CliTransfer, public testing::WithParamInterface<SignalCase> {};
+
+// Killed in mid-transfer, velmar-cli must still take its exclusive mark off the terminal: the
+// simulator keeps the far end open (as a USB adapter does), so a mark left behind would refuse
+// every later open by a normal user.
+TEST_P(CliTransferSignals, StopTheTransferAndReleaseThePort) {
+    const SignalCase& c = GetParam();
+    SimProcess sim({"--image", VELMAR_SAMPLE_BIN, "--delay", "200"});
+    const int watch = open(sim.Path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    const auto exclusive = [watch] {
+        int state = -1;
+        EXPECT_EQ(ioctl(watch, TIOCGEXCL, &state), 0);
+        return state;
+    };
+    const fs::path file = dir_ / "image.bin";
+    const pid_t cli = c.write ? StartCli({"write", "--port", sim.Path(), VELMAR_SAMPLE_BIN})
+                              : StartCli({"read", "--port", sim.Path(), file.string()});
+    ASSERT_GT(cli, 0);
+    // The transfer is under way once velmar-cli holds the port.
+    for (int i = 0; i < 3000 && exclusive() != 1; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(exclusive(), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(cli, c.signal);
+    const Outcome result = WaitProgram(cli, dir_, std::chrono::seconds(60));
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_EQ(exclusive(), 0);
+    EXPECT_NE(result.err.find("interrupted"), std::string::npos) << result.err;
+    EXPECT_FALSE(fs::exists(file));
+    close(watch);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliTransferSignals,
+                         testing::Values(SignalCase{"InterruptRead", SIGINT, false, 130},
+                                         SignalCase{"TerminateRead", SIGTERM, false, 143},
+                                         SignalCase{"HangUpRead", SIGHUP, false, 129},
+                                         SignalCase{"TerminateWrite", SIGTERM, true, 143}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 struct FailureCase {
     const char* name;
@@ -259,6 +403,13 @@ TEST_F(CliTransfer, SimulatorRefusesBadOptions) {
         {"--stop-after"},
         {"--bogus"},
         {"--image", (dir_ / "missing.bin").string()},
+        {"--hang-up-delay", "-5"},
+        {"--slow-first-write", "0x100"},
+        {"--slow-first-write", "0x100:"},
+        {"--drop-first-read", "0x100:5"},
+        {"--cut-first-read", "0x400:3"},
+        {"--cut-first-write", "zz:3"},
+        {"--drop-first-write"},
     };
     for (const auto& options : cases) {
         std::vector<std::string> argv{VELMAR_SIM_PATH};

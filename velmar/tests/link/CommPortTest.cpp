@@ -1,6 +1,7 @@
 #include "link/CommPort.h"
 
 #include "link/EventLoop.h"
+#include "link/LineSpeed.h"
 #include "link/RadioProtocol.h"
 
 #include <array>
@@ -153,7 +154,8 @@ TEST(CommPort, RefusedOpensKeepTheReason) {
         {plain.string(), 9600, "not a serial port: " + plain.string()},
         {(plain / "below").string(), 9600, std::strerror(ENOTDIR)},
         {"ttyUSB0", 9600, "not a serial port name: ttyUSB0"},
-        {pty.path, 12345, "unsupported baud rate 12345"},
+        {pty.path, 0, "unsupported baud rate 0"},
+        {pty.path, 4'000'001, "unsupported baud rate 4000001"},
     };
     for (const Case& c : cases) {
         CCommPort port;
@@ -167,22 +169,26 @@ TEST(CommPort, RefusedOpensKeepTheReason) {
 
 TEST(CommPort, ConfiguresTheLine) {
     PtyEnd pty;
-    for (const std::uint32_t baud : {9600u, 19200u, 115200u}) {
+    // The serial port dialog's six rates; 23000 and 56700 have no Bxxx constant. In this
+    // order, an input rate left free by one open must not outlive the next standard rate.
+    for (const std::uint32_t baud : {9600u, 19200u, 23000u, 38400u, 56700u, 115200u}) {
         CCommPort port;
         ASSERT_TRUE(port.Open(pty.path, baud, 2, 7, 2.0)) << port.SystemReason();
         const int probe = ::open(pty.path.c_str(), O_RDWR | O_NOCTTY);
         ASSERT_GE(probe, 0);
         termios settings{};
         ASSERT_EQ(::tcgetattr(probe, &settings), 0);
+        const auto speeds = GetLineSpeeds(probe);
         ::close(probe);
         EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8)); // always 8N1
         EXPECT_EQ(settings.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
         EXPECT_EQ(settings.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
         EXPECT_EQ(settings.c_iflag & (IXON | IXOFF), 0u);
         EXPECT_EQ(settings.c_lflag & (ICANON | ECHO), 0u);
-        EXPECT_EQ(::cfgetospeed(&settings), baud == 9600    ? B9600
-                                            : baud == 19200 ? B19200
-                                                            : B115200);
+        ASSERT_TRUE(speeds.has_value()) << baud;
+        EXPECT_EQ(speeds->input, baud);
+        EXPECT_EQ(speeds->output, baud);
+        EXPECT_EQ(port.BaudRate(), baud);
     }
 }
 
@@ -249,6 +255,28 @@ INSTANTIATE_TEST_SUITE_P(
                                  {{0x3E, 0x52, 0x50, 0x02, 0x08, 0xAC, 0x00}, kAck},
                                  {kAck}}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// A reply that broke off is not finished by the answer to the next request: the bytes it
+// left behind go when a request goes out.
+TEST(CommPort, RequestDiscardsABrokenOffReply) {
+    PtyEnd pty;
+    CEventLoop loop;
+    Received received;
+    Collect(loop, received);
+    CCommPort port;
+    port.AddReceiver(&loop, WM_PACKET_RECEIVED);
+    ASSERT_TRUE(port.Open(pty.path, 9600));
+    ASSERT_TRUE(port.StartMonitoring(&port));
+    pty.Send(ByteList(kData.begin(), kData.begin() + 7));
+    loop.RunUntil([] { return false; }, std::chrono::milliseconds(100)); // the monitor takes it
+    const CommFrame request = CRadioProtocol::ReadFrame(0x0250);
+    ASSERT_TRUE(port.Write(request));
+    EXPECT_EQ(pty.Receive(7), ByteList(request.data.begin(), request.data.begin() + 7));
+    pty.Send(kData);
+    loop.RunUntil([&] { return !received.frames.empty(); }, std::chrono::seconds(5));
+    loop.RunUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(received.frames, std::vector<ByteList>{kData});
+}
 
 TEST(CommPort, EveryReceiverGetsEachFrame) {
     PtyEnd pty;

@@ -58,9 +58,10 @@ class RecordingHost final : public ITransferHost {
     void StartProbeTimer() override { timerRunning = true; }
     void StopProbeTimer() override { timerRunning = false; }
     bool ProbeTimerRunning() const override { return timerRunning; }
-    PortSettings GetPortSettings() override { return PortSettings{portName, 9600}; }
+    PortSettings GetPortSettings() override { return PortSettings{portName, baud}; }
 
     std::string portName;
+    std::uint32_t baud = 9600;
     EditorContents contents;
     bool valid = true;
     int prepares = 0;

@@ -151,6 +151,14 @@ std::vector<FaultCase> FaultCases() {
          false,
          {2},
          {"Handshaking failed"}},
+        // The retry's reply must not be glued onto the broken-off first one.
+        {"BrokenOffReplyRead",
+         With([](SimFaults& f) {
+             f.firstRequests = {{.type = 0x52, .address = 0x300, .cutAfter = 7}};
+         }),
+         false,
+         {},
+         {}},
         {"PacedRead", With([](SimFaults& f) { f.baud = 38400; }), false, {}, {}},
         {"PacedNoisySplitWrite",
          With([](SimFaults& f) {
@@ -199,6 +207,66 @@ TEST_P(TransferFaults, EndInTheRightResult) {
 
 INSTANTIATE_TEST_SUITE_P(Switches, TransferFaults, testing::ValuesIn(FaultCases()),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// Acknowledges carry no identity. One that comes after its wait has ended must not release
+// a later request: a block counts as written only on the answer to one of its own requests.
+struct LateAckCase {
+    const char* name;
+    SimFaults faults;
+    std::vector<std::int64_t> results;
+    std::vector<std::string> messages;
+};
+
+void PrintTo(const LateAckCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LateAcknowledges : public testing::TestWithParam<LateAckCase> {};
+
+TEST_P(LateAcknowledges, ReleaseOnlyTheirOwnExchange) {
+    const LateAckCase& c = GetParam();
+    LinkRig rig(c.faults); // waits of 150 ms
+    // Unlike anything the write sends, so every block that is not stored shows.
+    RadioImage before{};
+    before.fill(0x5A);
+    rig.sim.SetMemory(before);
+    rig.host->contents = SampleContents();
+    rig.Write();
+    EXPECT_EQ(rig.control->Results(), c.results);
+    EXPECT_EQ(rig.host->messages, c.messages);
+    RadioImage expected{};
+    PrepareForWrite(rig.host->contents, expected);
+    const RadioImage memory = rig.sim.Memory();
+    for (unsigned address = 0x080; address < 0x3F0; address += 8) {
+        EXPECT_TRUE(std::equal(memory.begin() + address, memory.begin() + address + 8,
+                               expected.begin() + address))
+            << "block 0x" << std::hex << address << " was not stored";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Radios, LateAcknowledges,
+    testing::Values(
+        // Block 0x100 is answered after its first wait; the first write of 0x200 is lost.
+        LateAckCase{"LostRequestAfterALateOne",
+                    With([](SimFaults& f) {
+                        f.replyDelay = 20ms;
+                        f.firstRequests = {{.type = 0x57, .address = 0x100, .delay = 250ms},
+                                           {.type = 0x57, .address = 0x200, .drop = true}};
+                    }),
+                    {},
+                    {}},
+        // The last block answered late: its second acknowledge must not pass for the
+        // follow-up's handshake, nor the handshake's for the reset the radio ignores.
+        LateAckCase{"UnacknowledgedResetAfterALateOne",
+                    With([](SimFaults& f) {
+                        f.replyDelay = 60ms;
+                        f.noResetAck = true;
+                        f.firstRequests = {{.type = 0x57, .address = 0x3E8, .delay = 250ms}};
+                    }),
+                    {3, 3},
+                    {"Reset failed"}}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Transfer, SilentWriteIsRepeatedExactlyOnce) {
     SimFaults faults;
@@ -294,6 +362,18 @@ TEST(Probe, LostLineTurnsTheLightOff) {
     rig.Settle();
     EXPECT_FALSE(rig.port.IsOpen());
     EXPECT_EQ(rig.host->lights, (std::vector<bool>{true, false}));
+}
+
+// The serial port dialog offers 23000 and 56700, which have no Bxxx constant.
+TEST(Probe, OpensAtEveryRateTheDialogOffers) {
+    for (const std::uint32_t baud : {23000u, 56700u}) {
+        LinkRig rig;
+        rig.host->baud = baud;
+        rig.control->OnTimer();
+        rig.Settle();
+        EXPECT_TRUE(rig.port.IsOpen()) << baud << ": " << rig.port.SystemReason();
+        EXPECT_EQ(rig.host->lights, std::vector<bool>{true}) << baud;
+    }
 }
 
 TEST(Probe, MissingPortStaysQuiet) {

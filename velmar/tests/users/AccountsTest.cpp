@@ -1,9 +1,11 @@
 #include "users/Accounts.h"
 
+#include "tests/app/Unprivileged.h"
 #include "tests/users/AccountTestFixture.h"
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace velmar {
 namespace {
@@ -156,6 +158,29 @@ TEST_F(AccountsTest, FailedWriteKeepsTheAccounts) {
     EXPECT_NE(error.find("PermissLevel.dll"), std::string::npos) << error;
     EXPECT_EQ(testing::ReadFile(AccountFile()), before);
     EXPECT_EQ(CheckLogin("Admin", "pw"), '1');
+}
+
+// An account file its user may not write stays as it is: a sign-in still works but does not
+// upgrade the plain record, and a new account is refused with the file's name.
+TEST_F(AccountsTest, ReadOnlyAccountFileIsNotReplaced) {
+    testing::OpenToEveryone(dir_.Path());
+    WriteAccounts("Old=0Secret\n");
+    const std::string before = testing::ReadFile(AccountFile());
+    ASSERT_EQ(::chmod(AccountFile().c_str(), 0444), 0);
+    const auto run = testing::RunUnprivileged([] {
+        std::string seen = CheckLogin("Old", "Secret") == '0' ? "signed in" : "refused";
+        std::string error;
+        seen += CreateAccount("Bob", kLevelUser, "pw", &error) ? ", added" : ", not added";
+        seen += error.find("PermissLevel.dll") != std::string::npos ? ", named" : ", unnamed";
+        seen += DeleteAccount("Old") ? ", deleted" : ", not deleted";
+        return seen;
+    });
+    if (!run.ran) {
+        GTEST_SKIP() << run.output;
+    }
+    EXPECT_EQ(run.output, "signed in, not added, named, not deleted");
+    EXPECT_EQ(testing::ReadFile(AccountFile()), before);
+    EXPECT_EQ(testing::FileMode(AccountFile()), 0444u);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "tests/app/TempDir.h"
+#include "tests/app/Unprivileged.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -222,6 +224,68 @@ TEST(UserCommands, OverlongPasswordIsRefused) {
         RunCli(dir.Path(), {"users", "add", "Carol", "--level", "user"}, std::string(5000, 'p'));
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_FALSE(std::filesystem::exists(dir / "PermissLevel.dll"));
+}
+
+// Run as an unprivileged user: root may write any file.
+TEST(UserCommands, ReadOnlyAccountFileIsNotReplaced) {
+    TempDir dir;
+    testing::OpenToEveryone(dir.Path());
+    const auto file = dir / "PermissLevel.dll";
+    const std::string before = "[UserPermissLevel]\nOld=0Secret\n";
+    WriteFile(file, before);
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    const auto run = testing::RunUnprivileged([&] {
+        const CliResult added =
+            RunCli(dir.Path(), {"users", "add", "Bob", "--level", "user"}, "pw\n");
+        return std::to_string(added.exitCode) + (added.err.find(file.string()) != std::string::npos
+                                                     ? " names the file"
+                                                     : " " + added.err);
+    });
+    if (!run.ran) {
+        GTEST_SKIP() << run.output;
+    }
+    EXPECT_EQ(run.output, "2 names the file");
+    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_EQ(testing::FileMode(file), 0444u);
+}
+
+// An account file that cannot be read is not an empty one: list, edit and delete say why.
+TEST(UserCommands, UnreadableAccountFileIsReported) {
+    const std::vector<std::string> commands[] = {
+        {"users", "list"}, {"users", "edit", "Old"}, {"users", "delete", "Old"}};
+    {
+        SCOPED_TRACE("a folder in the file's place");
+        TempDir dir;
+        std::filesystem::create_directory(dir / "PermissLevel.dll");
+        for (const auto& args : commands) {
+            const CliResult result = RunCli(dir.Path(), args, "pw\n");
+            EXPECT_EQ(result.exitCode, 2) << args[1];
+            EXPECT_NE(result.err.find("cannot read the account file"), std::string::npos)
+                << result.err;
+            EXPECT_NE(result.err.find("not a regular file"), std::string::npos) << result.err;
+            EXPECT_EQ(result.out, "");
+        }
+    }
+    SCOPED_TRACE("a file its user may not read");
+    TempDir dir;
+    testing::OpenToEveryone(dir.Path());
+    const auto file = dir / "PermissLevel.dll";
+    WriteFile(file, "[UserPermissLevel]\nOld=0Secret\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0000), 0);
+    const auto run = testing::RunUnprivileged([&] {
+        std::string seen;
+        for (const auto& args : commands) {
+            const CliResult result = RunCli(dir.Path(), args, "pw\n");
+            seen += args[1] + " " + std::to_string(result.exitCode) +
+                    (result.err.find("Permission denied") != std::string::npos ? " denied\n"
+                                                                               : " " + result.err);
+        }
+        return seen;
+    });
+    if (!run.ran) {
+        GTEST_SKIP() << run.output;
+    }
+    EXPECT_EQ(run.output, "list 2 denied\nedit 2 denied\ndelete 2 denied\n");
 }
 
 TEST(UserCommands, UnwritableAccountFileIsReported) {

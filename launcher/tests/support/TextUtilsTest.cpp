@@ -1,0 +1,114 @@
+#include "support/TextUtils.h"
+
+#include "TestFiles.h"
+#include "Unprivileged.h"
+#include "support/ConfigUtils.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace lumora {
+namespace {
+
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+unsigned Mode(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777u : 0u;
+}
+
+// A mark followed by text that is not UTF-8 loses the mark, not the first line's start.
+TEST(TextUtils, ByteOrderMarkIsAlwaysDropped) {
+    const struct {
+        std::string bytes;
+        std::string text;
+        bool fellBack;
+    } cases[] = {
+        {"\xEF\xBB\xBF[Lumora Info]\r\nCaption=\x93Hi\x94",
+         "[Lumora Info]\r\nCaption=\xE2\x80\x9CHi\xE2\x80\x9D", true},
+        {"\xEF\xBB\xBF[Lumora Info]\r\n", "[Lumora Info]\r\n", false},
+        {"[A]\xE9", "[A]\xC3\xA9", true},
+        {"", "", false},
+        {"\xEF\xBB\xBF", "", false},
+    };
+    for (const auto& c : cases) {
+        bool fellBack = !c.fellBack;
+        EXPECT_EQ(DecodeFileText(c.bytes, &fellBack), c.text) << c.bytes;
+        EXPECT_EQ(fellBack, c.fellBack) << c.bytes;
+        EXPECT_EQ(DecodesAsUtf8(c.bytes), !c.fellBack) << c.bytes;
+    }
+    TMemIniFile ini;
+    ini.SetText("\xEF\xBB\xBF[Lumora Info]\r\nCaption=\x93Hi\x94\r\n");
+    EXPECT_EQ(ini.ReadString("Lumora Info", "Caption", ""), "\xE2\x80\x9CHi\xE2\x80\x9D");
+}
+
+TEST(WriteFileAtomic, KeepsTheModeOfTheFileItReplaces) {
+    TempDir dir;
+    const std::string path = dir.File("Default.lng");
+    WriteFile(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(WriteFileAtomic(path, "new"));
+    EXPECT_EQ(ReadFile(path), "new");
+    EXPECT_EQ(Mode(path), 0640u);
+}
+
+TEST(WriteFileAtomic, NewFileFollowsTheUmask) {
+    TempDir dir;
+    const mode_t saved = ::umask(027);
+    const bool written = WriteFileAtomic(dir.File("new.ini"), "x");
+    ::umask(saved);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(Mode(dir.File("new.ini")), 0640u);
+}
+
+TEST(WriteFileAtomic, WritesThroughALinkToItsTarget) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.Path() / "real");
+    WriteFile(dir.File("real/settings.ini"), "old");
+    ASSERT_EQ(::chmod(dir.File("real/settings.ini").c_str(), 0600), 0);
+    std::filesystem::create_symlink("real/settings.ini", dir.Path() / "link.ini");
+    std::filesystem::create_symlink("link.ini", dir.Path() / "link2.ini"); // a chain
+    ASSERT_TRUE(WriteFileAtomic(dir.File("link2.ini"), "new"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "link.ini"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "link2.ini"));
+    EXPECT_EQ(ReadFile(dir.File("real/settings.ini")), "new");
+    EXPECT_EQ(Mode(dir.File("real/settings.ini")), 0600u);
+
+    std::filesystem::create_symlink("loop.ini", dir.Path() / "loop.ini");
+    EXPECT_FALSE(WriteFileAtomic(dir.File("loop.ini"), "x"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "loop.ini"));
+}
+
+TEST(WriteFileAtomic, RefusesWhatIsNotARegularFile) {
+    TempDir dir;
+    const std::string fifo = dir.File("pipe.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(WriteFileAtomic(fifo, "x"));
+    EXPECT_FALSE(std::filesystem::is_regular_file(fifo));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+// The rename needs only a writable folder; a file its user may not write stays all the same
+// (run as an unprivileged user: root may write any file).
+TEST(WriteFileAtomic, ReadOnlyFileIsNotReplaced) {
+    TempDir dir;
+    test::OpenToEveryone(dir.Path());
+    const std::string path = dir.File("Default.lng");
+    WriteFile(path, "[Form]\r\nk=v\r\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    const auto run = test::RunUnprivileged(
+        [&] { return std::string(WriteFileAtomic(path, "new") ? "replaced" : "refused"); });
+    if (!run.ran)
+        GTEST_SKIP() << run.output;
+    EXPECT_EQ(run.output, "refused");
+    EXPECT_EQ(ReadFile(path), "[Form]\r\nk=v\r\n");
+    EXPECT_EQ(Mode(path), 0444u);
+}
+
+} // namespace
+} // namespace lumora

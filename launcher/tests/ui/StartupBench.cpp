@@ -1,0 +1,138 @@
+// lumora_menu_startup_bench DISC [RUNS]: time from starting a process to the first paint of the
+// menu window on DISC, against a bare Qt window started the same way. Each run starts this
+// program again in a child mode; the child writes a byte to a pipe when its window first paints.
+// Prints figures; asserts nothing.
+#include "LauncherMenu.h"
+#include "LauncherStartup.h"
+#include "QtLauncherUser.h"
+#include "project/GioShell.h"
+#include "project/LauncherShell.h"
+#include "project/WizardProject.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Reports the first paint of a widget on the pipe, then ends the event loop.
+class TFirstPaint : public QObject {
+  public:
+    explicit TFirstPaint(int fd) : fd_(fd) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !done_) {
+            done_ = true;
+            QTimer::singleShot(0, [this] {
+                const char byte = 1;
+                if (write(fd_, &byte, 1) != 1)
+                    std::perror("write");
+                QApplication::quit();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    int fd_;
+    bool done_ = false;
+};
+
+int RunChild(const std::string& mode, const std::string& disc, int fd) {
+    int argc = 1;
+    char name[] = "lumora_menu_startup_bench";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    TFirstPaint probe(fd);
+    if (mode == "bare") {
+        QWidget window;
+        window.resize(421, 398);
+        window.installEventFilter(&probe);
+        window.show();
+        return QApplication::exec();
+    }
+    lumora::TGioShell shell;
+    lumora::TQtLauncherUser user;
+    lumora::SetLauncherShell(&shell);
+    lumora::SetLauncherUser(&user);
+    lumora::TAutoRunProject project;
+    const std::vector<std::string> args;
+    if (lumora::StartLauncher(project, args, disc + "/LumoraMenuLauncher") !=
+        lumora::TStartupOutcome::ShowMenu)
+        return 1;
+    lumora::TLauncherMenuAppForm form(project, disc);
+    form.installEventFilter(&probe);
+    form.show();
+    const int status = QApplication::exec();
+    lumora::SetLauncherUser(nullptr);
+    lumora::SetLauncherShell(nullptr);
+    return status;
+}
+
+// One child run: milliseconds from fork to the first paint, or a negative value on failure.
+double TimeOne(const char* self, const char* mode, const std::string& disc) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execl(self, self, "--child", mode, disc.c_str(), fd.c_str(), nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    char byte = 0;
+    const ssize_t got = read(fds[0], &byte, 1);
+    const auto end = std::chrono::steady_clock::now();
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (got != 1)
+        return -1;
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+void Report(const char* what, std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    if (times.empty() || times.front() < 0) {
+        std::printf("%-28s failed\n", what);
+        return;
+    }
+    std::printf("%-28s median %7.1f ms   min %7.1f ms   max %7.1f ms   (%zu runs)\n", what,
+                times[times.size() / 2], times.front(), times.back(), times.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--child")
+        return RunChild(argv[2], argv[3], std::atoi(argv[4]));
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: lumora_menu_startup_bench DISC [RUNS]\n");
+        return 2;
+    }
+    const std::string disc = QDir(QString::fromLocal8Bit(argv[1])).absolutePath().toStdString();
+    const int runs = argc == 3 ? std::max(1, std::atoi(argv[2])) : 10;
+    std::vector<double> bare;
+    std::vector<double> menu;
+    for (int i = 0; i < runs; ++i) {
+        bare.push_back(TimeOne(argv[0], "bare", disc));
+        menu.push_back(TimeOne(argv[0], "menu", disc));
+    }
+    std::printf("start to first paint, platform %s\n",
+                std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "default");
+    Report("bare Qt window", bare);
+    Report("menu window (example disc)", menu);
+    return 0;
+}

@@ -1,0 +1,573 @@
+#include "LauncherMenu.h"
+
+#include "DlgUtils.h"
+#include "FormLocalizer.h"
+#include "HelpUtilsEx.h"
+#include "IconImages.h"
+#include "LauncherMenuButtons.h"
+#include "LauncherStartup.h"
+#include "MyPanel.h"
+#include "MyPickIconImage.h"
+#include "SWUtils.h"
+#include "project/AutoRunPaths.h"
+#include "project/ShellExecution.h"
+#include "project/WaitCursor.h"
+#include "project/WizardProject.h"
+#include "support/DisplayUtils.h"
+#include "support/LauncherLogging.h"
+#include "support/MenuLayout.h"
+#include "support/TextUtils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QImageReader>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
+#include <QUrl>
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+
+namespace lumora {
+
+namespace {
+
+// Design layout at a text height of 13.
+constexpr int kDesignClientWidth = 409;
+constexpr int kDesignClientHeight = 361;
+constexpr int kHeaderHeight = 53;
+constexpr QPoint kIconPos{8, 9};
+constexpr QPoint kTitlePos{49, 18};
+constexpr int kStripeHeight = 3;
+constexpr QRect kButtonPanel{32, 86, 359, 231};
+constexpr QRect kBrowseCDButton{233, 325, 75, 25};
+constexpr QRect kExitButton{317, 325, 75, 25};
+constexpr int kDefaultWidth = 421;
+constexpr int kDefaultHeight = 398;
+constexpr int kMinWidth = 124;
+constexpr int kMinHeight = 98;
+constexpr int kMenuButtonWidth = 29;
+constexpr int kMenuButtonHeight = 25;
+constexpr int kRowGap = 8;
+
+QString WithoutMnemonics(QString text) {
+    text.replace(QRegularExpression("&(.)"), "\\1");
+    return text;
+}
+
+void SetTextColor(QWidget* widget, const QColor& color) {
+    QPalette p = widget->palette();
+    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::Text, color);
+    widget->setPalette(p);
+}
+
+// The decorative stripe under the header: a thin gradient band.
+class TStripe : public QWidget {
+  public:
+    explicit TStripe(QWidget* parent) : QWidget(parent) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QLinearGradient gradient(0, 0, width(), 0);
+        gradient.setColorAt(0.0, QColor(0x1F, 0x4E, 0x9C));
+        gradient.setColorAt(0.55, QColor(0x5F, 0xA8, 0xE8));
+        gradient.setColorAt(1.0, QColor(0xF0, 0xA0, 0x30));
+        painter.fillRect(rect(), gradient);
+    }
+};
+
+// The header icon's default: the system icon library's disc drive.
+constexpr const char* kDefaultIconFile = "shell32.dll";
+constexpr int kDefaultIconIndex = 11;
+
+} // namespace
+
+QImage LoadBackgroundPicture(const std::string& path) {
+    const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
+    QByteArray format;
+    if (suffix == "bmp")
+        format = "bmp";
+    else if (suffix == "ico")
+        format = "ico";
+    else if (suffix == "gif")
+        format = "gif";
+    else if (suffix == "jpg" || suffix == "jpeg")
+        format = "jpeg";
+    else
+        return {}; // emf, wmf and unknown kinds cannot be read
+    QImageReader reader(QString::fromStdString(path), format);
+    reader.setDecideFormatFromContent(false);
+    QImage image = reader.read();
+    return image;
+}
+
+QIcon DefaultDiscIcon() {
+    return ShellLibraryIcon(kDefaultIconIndex);
+}
+
+TLauncherMenuForm::TLauncherMenuForm(TAutoRunProject& project, const std::string& languageFolder,
+                                     QWidget* parent)
+    : TMyGenericForm(languageFolder, parent), project_(project) {
+    setObjectName("LauncherMenuAppForm");
+    folderOpener_ = [](const std::string& folder) { ShellOpen(folder); };
+    // FormCreate: the border follows the project.
+    Qt::WindowFlags flags = Qt::Window;
+    if (!project_.ShowWindowBorder()) {
+        flags |= Qt::FramelessWindowHint;
+    } else {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint;
+    }
+    setWindowFlags(flags);
+    if (!project_.GetWindowTitle().empty())
+        SetApplicationTitle(project_.GetWindowTitle());
+    setWindowTitle("Select your action...");
+    setAccessibleName(windowTitle());
+    QFont designFont("Tahoma");
+    designFont.setPointSize(8);
+    setFont(designFont);
+    CreateControls();
+    FormFont().SetFontList("Tahoma,MS Sans Serif");
+    FormFont().SetGlobal(true);
+    ContextHelp().SetShowContextHelp(false);
+    LoadComponents();
+}
+
+TLauncherMenuForm::~TLauncherMenuForm() {
+    // FormDestroy: put back the application's icon.
+    if (iconsSet_)
+        QApplication::setWindowIcon(previousAppIcon_);
+}
+
+void TLauncherMenuForm::CreateControls() {
+    header_ = new QWidget(this);
+    header_->setObjectName("Panel1");
+    header_->setAutoFillBackground(true);
+    headerIcon_ = new TMyPickIconImage(header_);
+    headerIcon_->setObjectName("ImageEx3");
+    headerIcon_->SetIcon(kDefaultIconFile, kDefaultIconIndex);
+    headerTitle_ = new QLabel("What do you want to do?", header_);
+    headerTitle_->setObjectName("lbHeaderTitle");
+    headerTitle_->setTextFormat(Qt::PlainText);
+    stripe_ = new TStripe(header_);
+    stripe_->setObjectName("Image1");
+
+    buttonPanel_ = new TMyPanel(this);
+    buttonPanel_->setObjectName("ButtonPanel");
+    buttonPanel_->SetParentBackgroundNonXP(true);
+    buttonsFrame_ = new TButtonsFrame(buttonPanel_);
+
+    browseCDAction_ = new QAction("&Browse CD", this);
+    browseCDAction_->setObjectName("BrowseCDAction");
+    exitAction_ = new QAction("E&xit", this);
+    exitAction_->setObjectName("ExitAction");
+    connect(browseCDAction_, &QAction::triggered, this, [this] { BrowseCDActionExecute(); });
+    connect(exitAction_, &QAction::triggered, this, [this] { ExitActionExecute(); });
+
+    auto makeActionButton = [this](QAction* action, const char* name) {
+        auto* button = new QPushButton(action->text(), this);
+        button->setObjectName(name);
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        button->setAccessibleName(WithoutMnemonics(action->text()));
+        LinkToAction(button, action);
+        connect(button, &QPushButton::clicked, action, &QAction::trigger);
+        connect(action, &QAction::changed, button, [button, action] {
+            button->setText(action->text());
+            button->setAccessibleName(WithoutMnemonics(action->text()));
+            button->setToolTip(action->toolTip() == WithoutMnemonics(action->text())
+                                   ? QString()
+                                   : action->toolTip());
+        });
+        return button;
+    };
+    browseCDButton_ = makeActionButton(browseCDAction_, "BrowseCDButton");
+    exitButton_ = makeActionButton(exitAction_, "ExitButton");
+
+    // Tab order: button panel, Browse CD, Exit, header.
+    setTabOrder(buttonsFrame_, browseCDButton_);
+    setTabOrder(browseCDButton_, exitButton_);
+}
+
+int TLauncherMenuForm::Scale(int n) const {
+    return ScaleByTextHeight(n, textHeight_);
+}
+
+QString TLauncherMenuForm::WindowFontFamily() const {
+    return font().family();
+}
+
+QColor TLauncherMenuForm::WindowColor() const {
+    return palette().color(QPalette::Window);
+}
+
+void TLauncherMenuForm::showEvent(QShowEvent* event) {
+    FormShow();
+    TMyGenericForm::showEvent(event);
+}
+
+void TLauncherMenuForm::ApplyDesignGeometry() {
+    auto scaled = [this](const QRect& r) {
+        return QRect(Scale(r.x()), Scale(r.y()), Scale(r.width()), Scale(r.height()));
+    };
+    designClient_ = QSize(Scale(kDesignClientWidth), Scale(kDesignClientHeight));
+    resize(designClient_);
+    header_->setGeometry(0, 0, designClient_.width(), Scale(kHeaderHeight));
+    headerIcon_->move(Scale(kIconPos.x()), Scale(kIconPos.y()));
+    headerTitle_->move(Scale(kTitlePos.x()), Scale(kTitlePos.y()));
+    headerTitle_->adjustSize();
+    buttonPanel_->setGeometry(scaled(kButtonPanel));
+    buttonsFrame_->setGeometry(buttonPanel_->rect());
+    browseCDButton_->setGeometry(scaled(kBrowseCDButton));
+    exitButton_->setGeometry(scaled(kExitButton));
+}
+
+void TLauncherMenuForm::FormShow() {
+    if (shown_)
+        return;
+    shown_ = true;
+    // 1. The disc's folder becomes the current folder (relative log names follow it).
+    if (!project_.BaseFolder().empty()) {
+        std::error_code ec;
+        std::filesystem::current_path(project_.BaseFolder(), ec);
+    }
+    // 2. Caption.
+    const std::string title = project_.GetWindowTitle();
+    if (!title.empty())
+        setWindowTitle(QString::fromStdString(title));
+    setAccessibleName(windowTitle());
+    // 3. Text height of "0" in the window font, against the design's 13.
+    textHeight_ = std::max(1, QFontMetrics(font()).height());
+    ApplyDesignGeometry();
+    // 4. Minimum client size.
+    minClient_ = QSize(Scale(kMinWidth), Scale(kMinHeight));
+    // 5. Colours.
+    QPalette p = palette();
+    const QColor systemWindow = p.color(QPalette::Base);
+    p.setColor(QPalette::Window, ToQColor(project_.WindowColor(), p, systemWindow));
+    setPalette(p);
+    setAutoFillBackground(true);
+    entryTextColor_ = ToQColor(project_.TextColor(), p, p.color(QPalette::Text));
+    // 6-10.
+    SetupHeader();
+    SetupIcons();
+    SetupMenuButtons();
+    SetupBottomButtons();
+    LoadBackgroundPicture();
+    BrowseCDActionUpdate();
+    RecordAnchors();
+    // 11.
+    SetFinalSize();
+}
+
+void TLauncherMenuForm::SetupHeader() {
+    if (!project_.ShowWindowHeader()) {
+        const int h = header_->height();
+        header_->hide();
+        buttonPanel_->setGeometry(buttonPanel_->x(), buttonPanel_->y() - h, buttonPanel_->width(),
+                                  buttonPanel_->height() + h);
+        return;
+    }
+    if (!project_.HeaderTitle().empty())
+        headerTitle_->setText(QString::fromStdString(project_.HeaderTitle()));
+    QPalette hp = header_->palette();
+    hp.setColor(QPalette::Window, ToQColor(project_.HeaderBackColor(), hp, Qt::white));
+    header_->setPalette(hp);
+
+    headerTitle_->setFont(ToQFont(DefaultHeaderFont(), WindowFontFamily()));
+    headerTitle_->adjustSize();
+    if (project_.UseCustomHeaderFont()) {
+        const int oldHeight = headerTitle_->height();
+        headerTitle_->setFont(ToQFont(project_.CustomHeaderFont(), WindowFontFamily()));
+        headerTitle_->adjustSize();
+        const int d = headerTitle_->height() - oldHeight;
+        if (d < 0) {
+            headerTitle_->move(headerTitle_->x(),
+                               headerIcon_->y() +
+                                   (headerIcon_->height() - headerTitle_->height()) / 2);
+        } else {
+            header_->resize(header_->width(), header_->height() + d);
+            buttonPanel_->setGeometry(buttonPanel_->x(), buttonPanel_->y() + d,
+                                      buttonPanel_->width(), buttonPanel_->height() - d);
+        }
+    }
+    headerIcon_->move((headerTitle_->x() - headerIcon_->width()) / 2,
+                      headerTitle_->y() + (headerTitle_->height() - headerIcon_->height()) / 2);
+    QPalette tp = headerTitle_->palette();
+    tp.setColor(QPalette::WindowText,
+                ToQColor(project_.HeaderTextColor(), tp, tp.color(QPalette::Text)));
+    headerTitle_->setPalette(tp);
+    headerTitle_->setAccessibleName(headerTitle_->text());
+    minClient_.rheight() += header_->height();
+}
+
+void TLauncherMenuForm::SetupIcons() {
+    const int large = SystemIconSize(false);
+    const int small = SystemIconSize(true);
+    QImage bigImage;
+    QImage smallImage;
+    bool obtained = false;
+    if (!project_.CDIconFile().empty()) {
+        obtained = ExtractIconImages(project_.CDIconFile(), project_.CDIconIndex(), &bigImage,
+                                     &smallImage, large, small);
+        if (obtained)
+            headerIcon_->SetIcon(project_.CDIconFile(), project_.CDIconIndex());
+    }
+    if (!obtained) {
+        obtained = ExtractIconImages(kDefaultIconFile, kDefaultIconIndex, &bigImage, &smallImage,
+                                     large, small);
+    }
+    if (!obtained)
+        return;
+    QIcon icon;
+    if (!bigImage.isNull())
+        icon.addPixmap(QPixmap::fromImage(bigImage));
+    if (!smallImage.isNull())
+        icon.addPixmap(QPixmap::fromImage(smallImage));
+    setWindowIcon(icon);
+    if (!iconsSet_)
+        previousAppIcon_ = QApplication::windowIcon();
+    QApplication::setWindowIcon(icon); // the taskbar's icon
+    iconsSet_ = true;
+}
+
+QFont TLauncherMenuForm::ButtonFont(QWidget* button, const QFont& defaultFont) {
+    button->setFont(defaultFont);
+    if (!project_.UseCustomMenuButtonsFont())
+        return defaultFont;
+    const QFont custom = ToQFont(project_.CustomMenuButtonsFont(), WindowFontFamily());
+    const QFontMetrics before(defaultFont);
+    const QFontMetrics after(custom);
+    button->setFont(custom);
+    button->resize(ScaleByMeasure(button->width(), after.horizontalAdvance('A'),
+                                  before.horizontalAdvance('A')),
+                   ScaleByMeasure(button->height(), after.height(), before.height()));
+    return custom;
+}
+
+void TLauncherMenuForm::SetupMenuButtons() {
+    QWidget* content = buttonsFrame_->Content();
+    buttonsFrame_->hide();
+    const QFont defaultButtonFont = ToQFont(DefaultMenuButtonsFont(), WindowFontFamily());
+    const QFont labelFont =
+        ToQFont(project_.UseCustomTextFont() ? project_.CustomTextFont() : DefaultTextFont(),
+                WindowFontFamily());
+    int y = 0;
+    TAutoRunMenuEntries& entries = project_.MenuEntries();
+    menuButtons_.reserve(entries.Count());
+    menuLabels_.reserve(entries.Count());
+    for (std::size_t i = 0; i < entries.Count(); ++i) {
+        TAutoRunMenuEntry& entry = entries.Item(i);
+        auto* button = new QPushButton(content);
+        auto* label = new QLabel(content);
+        button->setGeometry(0, 0, Scale(kMenuButtonWidth), Scale(kMenuButtonHeight));
+        ButtonFont(button, defaultButtonFont);
+        label->setTextFormat(Qt::PlainText);
+        label->setText(QString::fromStdString(entry.Title()));
+        label->setFont(labelFont);
+        label->adjustSize();
+        label->move(button->x() + button->width() + Scale(kRowGap), 0);
+        const TMenuRow row = PlaceMenuRow(y, button->height(), label->height(), Scale(kRowGap));
+        button->move(button->x(), row.ButtonTop);
+        label->move(label->x(), row.LabelTop);
+        y = row.NextY;
+
+        const QString caption = QString::fromStdString(MenuButtonCaption(i));
+        button->setText(caption);
+        // "&10" and above share the digit 1 with the first button, which keeps it.
+        if (i >= 9)
+            button->setShortcut(QKeySequence());
+        button->setAutoDefault(false);
+        button->setAccessibleName(WithoutMnemonics(caption));
+        const QString hint = QString::fromStdString(entry.ShortDescription());
+        button->setToolTip(hint);
+        button->setAccessibleDescription(hint);
+        label->setAccessibleName(label->text());
+        connect(button, &QPushButton::clicked, this, [this, button] { MenuButtonClick(button); });
+        SetTextColor(label, entryTextColor_);
+        button->show();
+        label->show();
+        menuButtons_.push_back(button);
+        menuLabels_.push_back(label);
+        buttonEntries_.push_back(&entry);
+    }
+    buttonsFrame_->UpdateContentSize();
+    buttonsFrame_->show();
+}
+
+void TLauncherMenuForm::SetupBottomButtons() {
+    std::vector<QPushButton*> list;
+    if (project_.ShowBrowseCDButton())
+        list.push_back(browseCDButton_);
+    else
+        browseCDButton_->hide();
+    if (project_.ShowExitButton())
+        list.push_back(exitButton_);
+    else
+        exitButton_->hide();
+    const int right = exitButton_->x() + exitButton_->width();
+    const int gap = exitButton_->x() - (browseCDButton_->x() + browseCDButton_->width());
+    if (list.empty()) {
+        buttonPanel_->resize(buttonPanel_->width(),
+                             buttonPanel_->height() + browseCDButton_->height());
+        return;
+    }
+    const int firstHeight = list.front()->height();
+    const QFont defaultButtonFont = ToQFont(DefaultMenuButtonsFont(), WindowFontFamily());
+    for (QPushButton* button : list)
+        ButtonFont(button, defaultButtonFont);
+    const int d = list.front()->height() - firstHeight;
+    if (d != 0) {
+        list.front()->move(list.front()->x(), list.front()->y() - d);
+        buttonPanel_->resize(buttonPanel_->width(), buttonPanel_->height() - d);
+        for (QPushButton* button : list)
+            button->move(button->x(), list.front()->y());
+    }
+    minClient_.rheight() += list.front()->height();
+    std::vector<int> widths;
+    for (QPushButton* button : list)
+        widths.push_back(button->width());
+    const std::vector<int> lefts = RightAlignedLefts(right, gap, widths);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        list[i]->move(lefts[i], list[i]->y());
+    minClient_.setWidth(
+        std::max(minClient_.width(), designClient_.width() - lefts.front() + buttonPanel_->x()));
+}
+
+void TLauncherMenuForm::LoadBackgroundPicture() {
+    picture_ = QImage();
+    cachedBackground_ = QPixmap();
+    const std::string& name = project_.BackgroundPictureRelativeFileName();
+    if (name.empty())
+        return;
+    picture_ = lumora::LoadBackgroundPicture(ResolveDiscPath(project_.BaseFolder(), name));
+    if (picture_.isNull())
+        LogLine("Could not load " + name);
+}
+
+void TLauncherMenuForm::RecordAnchors() {
+    buttonsFrame_->setGeometry(buttonPanel_->rect());
+    const QRect panel = buttonPanel_->geometry();
+    panelRightMargin_ = designClient_.width() - (panel.x() + panel.width());
+    panelBottomMargin_ = designClient_.height() - (panel.y() + panel.height());
+    browseRightOffset_ = designClient_.width() - browseCDButton_->x();
+    browseBottomOffset_ = designClient_.height() - browseCDButton_->y();
+    exitRightOffset_ = designClient_.width() - exitButton_->x();
+    exitBottomOffset_ = designClient_.height() - exitButton_->y();
+}
+
+void TLauncherMenuForm::ApplyAnchors() {
+    if (!shown_)
+        return;
+    const int w = width();
+    const int h = height();
+    header_->resize(w, header_->height());
+    stripe_->setGeometry(0, header_->height() - Scale(kStripeHeight), w, Scale(kStripeHeight));
+    const QRect panel = buttonPanel_->geometry();
+    buttonPanel_->setGeometry(panel.x(), panel.y(), std::max(0, w - panelRightMargin_ - panel.x()),
+                              std::max(0, h - panelBottomMargin_ - panel.y()));
+    buttonsFrame_->setGeometry(buttonPanel_->rect());
+    browseCDButton_->move(w - browseRightOffset_, h - browseBottomOffset_);
+    exitButton_->move(w - exitRightOffset_, h - exitBottomOffset_);
+}
+
+void TLauncherMenuForm::SetFinalSize() {
+    int w = Scale(project_.WindowWidth() == 0 ? kDefaultWidth : project_.WindowWidth());
+    int h = Scale(project_.WindowHeight() == 0 ? kDefaultHeight : project_.WindowHeight());
+    w = std::max(w, minClient_.width());
+    h = std::max(h, minClient_.height());
+    // Like any top-level window, it is never larger than the screen it opens on.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        const QRect available = screen->availableGeometry();
+        w = std::min(w, std::max(available.width(), minClient_.width()));
+        h = std::min(h, std::max(available.height(), minClient_.height()));
+    }
+    setMinimumSize(minClient_);
+    resize(w, h);
+    if (!project_.AllowWindowResize() || !project_.ShowWindowBorder())
+        setFixedSize(w, h);
+    ApplyAnchors();
+    if (screen != nullptr) {
+        const QRect available = screen->availableGeometry();
+        move(available.x() + (available.width() - w) / 2,
+             available.y() + (available.height() - h) / 2);
+    }
+}
+
+QRect TLauncherMenuForm::BackgroundArea() const {
+    QRect area = rect();
+    if (project_.ShowWindowHeader() && header_->isVisibleTo(this))
+        area.setTop(std::min(area.bottom() + 1, header_->height()));
+    return area;
+}
+
+void TLauncherMenuForm::resizeEvent(QResizeEvent* event) {
+    TMyGenericForm::resizeEvent(event);
+    ApplyAnchors();
+    update();
+}
+
+void TLauncherMenuForm::paintEvent(QPaintEvent*) {
+    if (picture_.isNull())
+        return; // the window colour fills the background
+    const QRect area = BackgroundArea();
+    if (area.isEmpty())
+        return;
+    if (cachedBackground_.size() != area.size()) {
+        cachedBackground_ = QPixmap(area.size());
+        cachedBackground_.fill(WindowColor());
+        QPainter cache(&cachedBackground_);
+        DrawGraphicInRect(cache, QRect(QPoint(0, 0), area.size()), picture_,
+                          static_cast<int>(project_.BackgroundPictureStyle()));
+    }
+    QPainter painter(this);
+    painter.drawPixmap(area.topLeft(), cachedBackground_);
+}
+
+void TLauncherMenuForm::MenuButtonClick(QPushButton* button) {
+    const auto it = std::find(menuButtons_.begin(), menuButtons_.end(), button);
+    if (it == menuButtons_.end())
+        return;
+    const auto index = static_cast<std::size_t>(it - menuButtons_.begin());
+    // An error must not unwind through Qt's event loop: it is logged and shown, as the class
+    // library shows an error that reaches it, and the window stays usable.
+    try {
+        buttonEntries_[index]->Items().ExecuteFirst();
+    } catch (const std::exception& error) {
+        LogException(error);
+        ShowError(error.what());
+    }
+}
+
+void TLauncherMenuForm::ExitActionExecute() {
+    close();
+}
+
+void TLauncherMenuForm::BrowseCDActionExecute() {
+    if (project_.BaseFolder().empty())
+        return;
+    BeginWaitCursor();
+    if (folderOpener_)
+        folderOpener_(project_.BaseFolder());
+    EndWaitCursor();
+}
+
+void TLauncherMenuForm::BrowseCDActionUpdate() {
+    browseCDAction_->setVisible(!project_.BaseFolder().empty());
+    if (project_.ShowBrowseCDButton())
+        browseCDButton_->setVisible(browseCDAction_->isVisible());
+}
+
+} // namespace lumora

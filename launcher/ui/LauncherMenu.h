@@ -1,0 +1,138 @@
+#pragma once
+
+#include "MyGenericForm.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QPushButton;
+
+namespace lumora {
+
+class TAutoRunMenuEntry;
+class TAutoRunProject;
+class TButtonsFrame;
+class TMyPanel;
+class TMyPickIconImage;
+
+// The launcher's menu window: header with icon and title, one numbered button per menu entry,
+// Browse CD and Exit, all sized from the project and the window font.
+class TLauncherMenuForm : public TMyGenericForm {
+    Q_OBJECT
+
+  public:
+    // Opens a folder in the desktop's file manager (Browse CD).
+    using FolderOpener = std::function<void(const std::string& folder)>;
+
+    TLauncherMenuForm(TAutoRunProject& project, const std::string& languageFolder,
+                      QWidget* parent = nullptr);
+    ~TLauncherMenuForm() override;
+
+    // Builds the window from the project; runs once, on the first show or when called.
+    void FormShow();
+    int Scale(int n) const;
+    int TextHeight() const { return textHeight_; }
+
+    void SetFolderOpener(FolderOpener opener) { folderOpener_ = std::move(opener); }
+
+    QWidget* Header() const { return header_; }
+    TMyPickIconImage* HeaderIcon() const { return headerIcon_; }
+    QLabel* HeaderTitle() const { return headerTitle_; }
+    QWidget* Stripe() const { return stripe_; }
+    TMyPanel* ButtonPanel() const { return buttonPanel_; }
+    TButtonsFrame* ButtonsFrame() const { return buttonsFrame_; }
+    QPushButton* BrowseCDButton() const { return browseCDButton_; }
+    QPushButton* ExitButton() const { return exitButton_; }
+    QAction* BrowseCDAction() const { return browseCDAction_; }
+    QAction* ExitAction() const { return exitAction_; }
+    const std::vector<QPushButton*>& MenuButtons() const { return menuButtons_; }
+    const std::vector<QLabel*>& MenuLabels() const { return menuLabels_; }
+    bool HasPicture() const { return !picture_.isNull(); }
+    QColor EntryTextColor() const { return entryTextColor_; }
+    QColor WindowColor() const;
+    // The client size below which the window does not shrink.
+    QSize MinimumClientSize() const { return minClient_; }
+
+    void MenuButtonClick(QPushButton* button);
+    void ExitActionExecute();
+    void BrowseCDActionExecute();
+    void BrowseCDActionUpdate();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    void CreateControls();
+    void ApplyDesignGeometry();
+    void SetupHeader();
+    void SetupIcons();
+    void SetupMenuButtons();
+    void SetupBottomButtons();
+    void LoadBackgroundPicture();
+    void SetFinalSize();
+    void RecordAnchors();
+    void ApplyAnchors();
+    QRect BackgroundArea() const;
+    QFont ButtonFont(QWidget* button, const QFont& defaultFont);
+    QString WindowFontFamily() const;
+
+    TAutoRunProject& project_;
+    FolderOpener folderOpener_;
+    bool shown_ = false;
+    int textHeight_ = 13;
+
+    QWidget* header_ = nullptr;
+    TMyPickIconImage* headerIcon_ = nullptr;
+    QLabel* headerTitle_ = nullptr;
+    QWidget* stripe_ = nullptr;
+    TMyPanel* buttonPanel_ = nullptr;
+    TButtonsFrame* buttonsFrame_ = nullptr;
+    QPushButton* browseCDButton_ = nullptr;
+    QPushButton* exitButton_ = nullptr;
+    QAction* browseCDAction_ = nullptr;
+    QAction* exitAction_ = nullptr;
+    std::vector<QPushButton*> menuButtons_;
+    std::vector<QLabel*> menuLabels_;
+    std::vector<TAutoRunMenuEntry*> buttonEntries_;
+
+    QSize designClient_;
+    QSize minClient_;
+    QColor entryTextColor_;
+    QImage picture_;
+    QPixmap cachedBackground_;
+    QIcon previousAppIcon_;
+    bool iconsSet_ = false;
+
+    // Distances kept to the right and bottom edges while the window is resized.
+    int panelRightMargin_ = 0;
+    int panelBottomMargin_ = 0;
+    int browseRightOffset_ = 0;
+    int browseBottomOffset_ = 0;
+    int exitRightOffset_ = 0;
+    int exitBottomOffset_ = 0;
+};
+
+// The class the program instantiates.
+class TLauncherMenuAppForm : public TLauncherMenuForm {
+    Q_OBJECT
+
+  public:
+    using TLauncherMenuForm::TLauncherMenuForm;
+};
+
+// Loads a background picture the way the window does: the format follows the extension (bmp,
+// ico, gif, jpg, jpeg; emf and wmf are not readable here). A null image when it fails.
+QImage LoadBackgroundPicture(const std::string& path);
+
+// The default header icon: the desktop's optical-drive icon.
+QIcon DefaultDiscIcon();
+
+} // namespace lumora
