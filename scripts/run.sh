@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The main job, for trying the programs without a radio: installs what is missing, builds the
 # release preset, gives a fresh installation its first Admin account (the password is printed
-# once), starts the simulated radio with the sample configuration, reads it over a
-# pseudo-terminal with velmar-cli and shows what was read.
+# once) and starts the simulated radio with the sample configuration on a pseudo-terminal.
+# With a display (DISPLAY or WAYLAND_DISPLAY) it opens the window program against it: the
+# terminal is written into "SerialPort.dll" for the run (the previous file comes back at the
+# end), so the light turns green and Read fills the window. Without a display it reads the
+# radio with velmar-cli and shows what was read.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +26,23 @@ for _ in $(seq 100); do
 done
 port=$(head -n 1 "$work/sim.txt")
 echo "Simulated radio on $port"
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    # The settings folder the programs use: VELMAR_CONFIG_DIR, else the (writable) bin folder.
+    settings=${VELMAR_CONFIG_DIR:-$bin}/SerialPort.dll
+    if [ -e "$settings" ]; then
+        cp -p "$settings" "$work/SerialPort.dll.saved"
+    fi
+    trap 'kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null
+          if [ -e "$work/SerialPort.dll.saved" ]; then mv -f "$work/SerialPort.dll.saved" "$settings"
+          else rm -f "$settings"; fi
+          rm -rf "$work"' EXIT
+    printf '[SerialPort]\nComPort=%s\nBaud Rate=9600\n' "$port" >"$settings.tmp"
+    mv -f "$settings.tmp" "$settings"
+    echo "Opening Velmar: sign in, wait for the green light, then Program > Read"
+    "$bin/velmar"
+    exit 0
+fi
 
 "$bin/velmar-cli" read --port "$port" "$work/radio.bin"
 "$bin/velmar-cli" show "$work/radio.bin"

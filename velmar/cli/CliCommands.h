@@ -1,5 +1,8 @@
 #pragma once
 
+#include "data/EditorContents.h"
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,11 @@ int RunLogin(const Args& args);
 int RunExportCsv(const Args& args);
 int RunImportCsv(const Args& args);
 int RunDiff(const Args& args);
+// Draws the configuration's printed pages into a PDF file (built with the Qt page painter).
+int RunPrint(const Args& args);
+
+// Reads an image file (.bin) or editor contents (.json); the problem's text on failure.
+std::optional<std::string> ReadEditorInput(const std::string& path, EditorContents& contents);
 
 // Prints "velmar-cli: <message>" and the hint to --help on stderr; returns kExitUsage.
 int UsageError(const std::string& message);

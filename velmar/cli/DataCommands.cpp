@@ -63,6 +63,20 @@ std::optional<std::string> ReadImageAsEditor(const std::string& path, EditorCont
     return OpenImageFile(path, image, contents);
 }
 
+} // namespace
+
+std::optional<std::string> ReadEditorInput(const std::string& path, EditorContents& contents) {
+    if (EndsWithNoCase(path, ".bin")) {
+        return ReadImageAsEditor(path, contents);
+    }
+    if (EndsWithNoCase(path, ".json")) {
+        return ReadEditorFile(path, contents);
+    }
+    return "'" + path + "' is neither a .bin nor a .json file";
+}
+
+namespace {
+
 void PrintTable(const EditorContents& contents, std::ostream& out) {
     std::size_t labelWidth = std::string_view("Radio ID").size();
     for (std::size_t i = 0; i < kSettingCount; ++i) {

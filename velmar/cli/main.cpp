@@ -23,6 +23,8 @@ Image files and editor contents:
   show FILE.bin [--json]          print the settings and the 32 channels of an image file
   validate INPUT                  check an image file (.bin) or editor contents (.json)
   save EDITOR.json OUT.bin        validate editor contents and write them as an image file
+  print INPUT --pdf OUT.pdf       print the settings and the channel table of an image file
+                                  (.bin) or editor contents (.json) into a PDF file
   diff A B                        list the settings and channel cells that differ
                                   (.bin, .json or .csv; status 0 equal, 1 different)
 
@@ -85,6 +87,9 @@ int main(int argc, char** argv) {
         {"read", RunRead},   {"write", RunWrite},          {"users", RunUsers},
         {"login", RunLogin}, {"export-csv", RunExportCsv}, {"import-csv", RunImportCsv},
         {"diff", RunDiff},
+#ifdef VELMAR_CLI_PRINT
+        {"print", RunPrint},
+#endif
     };
     for (const Entry& entry : kCommands) {
         if (entry.name == command) {

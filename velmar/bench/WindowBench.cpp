@@ -1,0 +1,247 @@
+// Prints how long the window program takes from process start to its sign-in dialog and from
+// sign-in to the main window's first paint, next to a bare Qt dialog and window started the
+// same way, and the CPU the idle window uses while the probe runs with no radio answering.
+// The parent runs each case as a child process of this program and times the lines it prints.
+#include "SingleInstance.h"
+#include "UserLoginDlg.h"
+#include "VelmarDlg.h"
+#include "users/Accounts.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace velmar;
+
+// Prints one line at the first paint of the watched widget's kind.
+class PaintWatch : public QObject {
+  public:
+    PaintWatch(const char* dialogLine, const char* windowLine)
+        : dialogLine_(dialogLine), windowLine_(windowLine) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && dialogDone_ && !hidden_ &&
+            qobject_cast<QDialog*>(watched) != nullptr) {
+            hidden_ = true;
+            std::printf("dialog-closed\n");
+            std::fflush(stdout);
+        }
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (!dialogDone_ && qobject_cast<QDialog*>(widget->window()) != nullptr) {
+                dialogDone_ = true;
+                std::printf("%s\n", dialogLine_);
+                std::fflush(stdout);
+            } else if (!windowDone_ && qobject_cast<QMainWindow*>(widget->window()) != nullptr) {
+                windowDone_ = true;
+                std::printf("%s\n", windowLine_);
+                std::fflush(stdout);
+            }
+        }
+        return false;
+    }
+
+  private:
+    const char* dialogLine_;
+    const char* windowLine_;
+    bool dialogDone_ = false;
+    bool windowDone_ = false;
+    bool hidden_ = false;
+
+  public:
+    bool DialogPainted() const { return dialogDone_; }
+};
+
+// Fills in and accepts the sign-in dialog as soon as it is up (a user typing is not timed).
+void AnswerSignIn(const PaintWatch& watch) {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [timer, &watch] {
+        auto* login = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (login == nullptr || !login->isVisible() || !watch.DialogPainted()) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        for (QLineEdit* edit : login->findChildren<QLineEdit*>()) {
+            edit->setText(edit->echoMode() == QLineEdit::Password ? "bench" : "Bench");
+        }
+        std::printf("signing-in\n");
+        std::fflush(stdout);
+        login->accept();
+    });
+    timer->start(1);
+}
+
+// The child: the window program's start, or the bare Qt equivalent.
+int RunChild(int argc, char** argv, const QString& mode, int idleSeconds) {
+    QApplication app(argc, argv);
+    PaintWatch watch("dialog-painted", "window-painted");
+    app.installEventFilter(&watch);
+    AnswerSignIn(watch);
+    if (mode == "bare") {
+        QDialog dialog;
+        dialog.setWindowTitle("Login");
+        new QLineEdit(&dialog);
+        auto* password = new QLineEdit(&dialog);
+        password->setEchoMode(QLineEdit::Password);
+        password->move(0, 30);
+        if (dialog.exec() != QDialog::Accepted) {
+            return 1;
+        }
+        QMainWindow window;
+        window.resize(1000, 700);
+        window.show();
+        QTimer::singleShot(2000, &app, &QCoreApplication::quit);
+        return QApplication::exec();
+    }
+    CSingleInstance instance(QStringLiteral("velmar-window-bench"));
+    if (!instance.Claim()) {
+        return 1;
+    }
+    CVelmarDlg window;
+    if (!window.Start()) {
+        return 1;
+    }
+    QTimer::singleShot(2000 + idleSeconds * 1000, &app, [idleSeconds] {
+        if (idleSeconds > 0) {
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            const double cpu =
+                static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+            std::printf("cpu-total %.3f\n", cpu);
+        }
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
+    if (idleSeconds > 0) {
+        // CPU before the idle stretch, so the parent can take the difference.
+        QTimer::singleShot(2000, &app, [] {
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            const double cpu =
+                static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+            std::printf("cpu-start %.3f\n", cpu);
+            std::fflush(stdout);
+        });
+    }
+    return QApplication::exec();
+}
+
+struct Run {
+    double toDialog = 0; // ms from start to the sign-in dialog's first paint
+    double toWindow = 0; // ms from OK in the sign-in dialog to the window's first paint
+    double checking = 0; // of which: until the dialog closed (the password check)
+    double cpuIdle = -1; // seconds of CPU over the idle stretch
+};
+
+Run RunOnce(const QString& self, const QString& mode, int idleSeconds) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    Run run;
+    double signingIn = 0;
+    double cpuStart = 0;
+    clock.start();
+    child.start(self, {QStringLiteral("--child"), mode, QString::number(idleSeconds)});
+    while (child.waitForReadyRead(120000) || child.canReadLine()) {
+        while (child.canReadLine()) {
+            const QByteArray line = child.readLine().trimmed();
+            const double now = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            if (line == "dialog-painted") {
+                run.toDialog = now;
+            } else if (line == "signing-in") {
+                signingIn = now;
+            } else if (line == "dialog-closed") {
+                run.checking = now - signingIn;
+            } else if (line == "window-painted") {
+                run.toWindow = now - signingIn;
+            } else if (line.startsWith("cpu-start ")) {
+                cpuStart = line.mid(10).toDouble();
+            } else if (line.startsWith("cpu-total ")) {
+                run.cpuIdle = line.mid(10).toDouble() - cpuStart;
+            }
+        }
+        if (child.state() == QProcess::NotRunning) {
+            break;
+        }
+    }
+    child.waitForFinished(60000);
+    return run;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 4 && std::string_view(argv[1]) == "--child") {
+        return RunChild(argc, argv, QString::fromUtf8(argv[2]), std::atoi(argv[3]));
+    }
+    QCoreApplication app(argc, argv);
+    const int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int idleSeconds = argc >= 3 ? std::max(1, std::atoi(argv[2])) : 20;
+
+    // A settings folder of its own: one account, and a terminal on which no radio answers.
+    QTemporaryDir config;
+    qputenv("VELMAR_CONFIG_DIR", config.path().toUtf8());
+    if (!CreateAccount("Bench", '1', "bench")) {
+        std::fprintf(stderr, "velmar-window-bench: cannot write the account file\n");
+        return 1;
+    }
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        std::fprintf(stderr, "velmar-window-bench: no pseudo-terminal\n");
+        return 1;
+    }
+    QFile settings(config.filePath("SerialPort.dll"));
+    if (!settings.open(QIODevice::WriteOnly)) {
+        return 1;
+    }
+    settings.write(QByteArray("[SerialPort]\nComPort=") + ptsname(master) + "\nBaud Rate=9600\n");
+    settings.close();
+
+    const QString self = QCoreApplication::applicationFilePath();
+    std::printf("platform: %s; %d runs each, medians\n",
+                qEnvironmentVariable("QT_QPA_PLATFORM", "default").toUtf8().constData(), runs);
+    for (const QString& mode : {QStringLiteral("bare"), QStringLiteral("velmar")}) {
+        std::vector<double> toDialog;
+        std::vector<double> toWindow;
+        std::vector<double> checking;
+        for (int i = 0; i < runs; ++i) {
+            const Run run = RunOnce(self, mode, 0);
+            toDialog.push_back(run.toDialog);
+            toWindow.push_back(run.toWindow);
+            checking.push_back(run.checking);
+        }
+        std::printf("%-7s start to sign-in dialog painted %7.1f ms   OK to window painted "
+                    "%7.1f ms (password check and dialog close %7.1f ms)\n",
+                    mode.toUtf8().constData(), Median(toDialog), Median(toWindow),
+                    Median(checking));
+    }
+    const Run idle = RunOnce(self, QStringLiteral("velmar"), idleSeconds);
+    std::printf("idle window, probe running, no radio: %.3f s CPU over %d s (%.2f %%)\n",
+                idle.cpuIdle, idleSeconds, 100.0 * idle.cpuIdle / idleSeconds);
+    ::close(master);
+    return 0;
+}

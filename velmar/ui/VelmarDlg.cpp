@@ -1,0 +1,521 @@
+#include "VelmarDlg.h"
+
+#include "AboutDlg.h"
+#include "ChangePassword.h"
+#include "ChannelPages.h"
+#include "MessageBoxes.h"
+#include "ProcessDlg.h"
+#include "QtWindowThread.h"
+#include "SerialPortSetting.h"
+#include "SettingsPanel.h"
+#include "StatusLight.h"
+#include "UserLoginDlg.h"
+#include "UserManagement.h"
+#include "data/CopyCodec.h"
+#include "data/FileCommands.h"
+#include "data/PrintHeader.h"
+#include "data/Validation.h"
+#include "grid/ChannelGrid.h"
+#include "grid/ChannelModel.h"
+#include "users/Accounts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace velmar {
+namespace {
+
+const QString kCaption = QStringLiteral("About Tervane T10 (For outside the USA and Canada)");
+constexpr int kProbePeriodMs = 1000;
+
+bool IsEnterKey(QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
+        type != QEvent::ShortcutOverride) {
+        return false;
+    }
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+CVelmarDlg::CVelmarDlg(QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle(kCaption);
+    setWindowIcon(QIcon(QStringLiteral(":/velmar/icons/velmar.svg")));
+    setAccessibleName(kCaption);
+
+    model_ = new CChannelModel(contents_, this);
+    BuildMenus();
+    BuildToolbar();
+    BuildLayout();
+
+    windowThread_ = std::make_unique<CQtWindowThread>([this](WindowMessage& message) {
+        if (control_) {
+            control_->HandleMessage(message);
+        }
+    });
+    port_ = std::make_unique<CCommPort>();
+    port_->AddReceiver(windowThread_.get(), WM_PACKET_RECEIVED);
+    protocol_ = std::make_unique<CRadioProtocol>(*port_, image_);
+    progress_ = std::make_unique<CProcessDlg>(this);
+    control_ = std::make_unique<CTransferControl>(*protocol_, *windowThread_, *progress_, *this);
+
+    probeTimer_.setInterval(kProbePeriodMs);
+    connect(&probeTimer_, &QTimer::timeout, this, [this] { control_->OnTimer(); });
+    // Enter is swallowed everywhere in this window, so it neither ends a cell edit nor
+    // reaches a control; dialogs of their own keep it.
+    qApp->installEventFilter(this);
+}
+
+CVelmarDlg::~CVelmarDlg() {
+    qApp->removeEventFilter(this);
+    ShutDownLink();
+}
+
+QAction* CVelmarDlg::AddCommand(QMenu* menu, const QString& text, CommandId id,
+                                std::function<void()> handler) {
+    auto* action = menu->addAction(text);
+    action->setData(static_cast<int>(id));
+    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+    commands_[id] = action;
+    return action;
+}
+
+QAction* CVelmarDlg::Command(CommandId id) const {
+    const auto found = commands_.find(id);
+    return found == commands_.end() ? nullptr : found->second;
+}
+
+void CVelmarDlg::BuildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("  File"));
+    AddCommand(file, QStringLiteral("New"), ID_FILE_NEW, [this] { New(); });
+    AddCommand(file, QStringLiteral("Open..."), ID_FILE_OPEN, [this] { Open(); });
+    file->addSeparator();
+    AddCommand(file, QStringLiteral("Save"), ID_FILE_SAVE, [this] { Save(); });
+    AddCommand(file, QStringLiteral("Save as..."), ID_FILE_SAVE_AS, [this] { SaveAs(); });
+    file->addSeparator();
+    AddCommand(file, QStringLiteral("Print..."), ID_FILE_PRINT, [this] { Print(); });
+    file->addSeparator();
+    AddCommand(file, QStringLiteral("Exit"), ID_FILE_EXIT, [this] { close(); });
+
+    QMenu* program = menuBar()->addMenu(QStringLiteral("Program"));
+    AddCommand(program, QStringLiteral("Read"), ID_PROGRAM_READ, [this] { Read(); });
+    AddCommand(program, QStringLiteral("Write"), ID_PROGRAM_WRITE, [this] { Write(); });
+
+    QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
+    AddCommand(options, QStringLiteral("Serial Port Settings"), ID_OPTIONS_SERIAL_PORT,
+               [this] { SerialPortSettings(); });
+
+    QMenu* account = menuBar()->addMenu(QStringLiteral("Account"));
+    AddCommand(account, QStringLiteral("Change Password"), ID_ACCOUNT_CHANGE_PASSWORD,
+               [this] { ChangePassword(); });
+    AddCommand(account, QStringLiteral("User Management"), ID_ACCOUNT_USER_MANAGEMENT,
+               [this] { UserManagement(); });
+
+    QMenu* logout = menuBar()->addMenu(QStringLiteral("Logout"));
+    AddCommand(logout, QStringLiteral("Logout"), ID_LOGOUT, [this] { Logout(); });
+
+    QMenu* about = menuBar()->addMenu(QStringLiteral("About"));
+    AddCommand(about, QStringLiteral("About"), ID_ABOUT, [this] { About(); });
+
+    for (QMenu* menu : {file, program, options, account, logout, about}) {
+        menu->setAccessibleName(menu->title().trimmed());
+    }
+}
+
+void CVelmarDlg::BuildToolbar() {
+    QToolBar* bar = addToolBar(QStringLiteral("Toolbar"));
+    bar->setObjectName(QStringLiteral("toolbar"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    QStyle* look = style();
+    struct Button {
+        CommandId id;
+        CommandId menuId;
+        QString text;
+        QIcon icon;
+    };
+    const QIcon printIcon = QIcon::fromTheme(QStringLiteral("document-print"),
+                                             look->standardIcon(QStyle::SP_FileDialogContentsView));
+    const Button buttons[] = {
+        {ID_TOOL_NEW, ID_FILE_NEW, QStringLiteral("New"), look->standardIcon(QStyle::SP_FileIcon)},
+        {ID_TOOL_OPEN, ID_FILE_OPEN, QStringLiteral("Open"),
+         look->standardIcon(QStyle::SP_DialogOpenButton)},
+        {ID_TOOL_SAVE, ID_FILE_SAVE, QStringLiteral("Save"),
+         look->standardIcon(QStyle::SP_DialogSaveButton)},
+        {ID_TOOL_PRINT, ID_FILE_PRINT, QStringLiteral("Print"), printIcon},
+        {ID_TOOL_READ, ID_PROGRAM_READ, QStringLiteral("Read"),
+         look->standardIcon(QStyle::SP_ArrowDown)},
+        {ID_TOOL_WRITE, ID_PROGRAM_WRITE, QStringLiteral("Write"),
+         look->standardIcon(QStyle::SP_ArrowUp)},
+    };
+    for (const Button& button : buttons) {
+        if (button.id == ID_TOOL_READ) {
+            bar->addSeparator();
+        }
+        QAction* action = bar->addAction(button.icon, button.text);
+        action->setToolTip(button.text);
+        action->setData(static_cast<int>(button.id));
+        QAction* menuAction = commands_.at(button.menuId);
+        connect(action, &QAction::triggered, menuAction, &QAction::trigger);
+        commands_[button.id] = action;
+        if (QWidget* widget = bar->widgetForAction(action)) {
+            widget->setAccessibleName(button.text);
+        }
+    }
+    // The light sits at the right end, whatever the window's width.
+    auto* spacer = new QWidget(bar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar->addWidget(spacer);
+    light_ = new CStatusLight(bar);
+    light_->setIconSize(bar->iconSize());
+    bar->addWidget(light_);
+}
+
+void CVelmarDlg::BuildLayout() {
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    panel_ = new CSettingsPanel(contents_, central);
+    grid_ = new CChannelGrid(*model_, central);
+    column->addWidget(panel_, 0);
+    column->addWidget(grid_, 1);
+    setCentralWidget(central);
+    connect(panel_, &CSettingsPanel::CtcssCodeChanged, this, &CVelmarDlg::OnCtcssCodeChanged);
+    statusText_ = new QLabel(this);
+    statusBar()->addWidget(statusText_, 1);
+    statusBar()->setSizeGripEnabled(true);
+    // Wide enough for the whole table and tall enough for a good part of it.
+    const int width = std::max(grid_->horizontalHeader()->length() +
+                                   grid_->verticalHeader()->sizeHint().width() + 60,
+                               panel_->sizeHint().width() + 30);
+    resize(width, panel_->sizeHint().height() + grid_->verticalHeader()->defaultSectionSize() * 16 +
+                      menuBar()->sizeHint().height() + 120);
+}
+
+bool CVelmarDlg::SignIn() {
+    CUserLoginDlg login(this);
+    if (login.exec() != QDialog::Accepted) {
+        return false;
+    }
+    userName_ = ToStdString(login.UserName());
+    ApplyLevel(login.LevelDigit());
+    return true;
+}
+
+void CVelmarDlg::ChangePassword() {
+    CChangePassword dialog(ToQString(userName_), this);
+    dialog.exec();
+}
+
+void CVelmarDlg::UserManagement() {
+    CUserManagement dialog(ToQString(userName_), this);
+    dialog.exec();
+}
+
+void CVelmarDlg::About() {
+    CAboutDlg dialog(this);
+    dialog.exec();
+}
+
+bool CVelmarDlg::Start() {
+    if (!SignIn()) {
+        close();
+        return false;
+    }
+    image_.fill(0);
+    grid_->SizeColumns();
+    probeTimer_.start();
+    show();
+    return true;
+}
+
+void CVelmarDlg::ApplyLevel(char level) {
+    level_ = level;
+    Command(ID_ACCOUNT_USER_MANAGEMENT)->setEnabled(level == kLevelAdmin);
+    if (level == kLevelUser || level == kLevelAdmin || level == kLevelFactory) {
+        const bool editable = level != kLevelFactory;
+        panel_->SetControlsEnabled(editable);
+        grid_->setEnabled(editable);
+    }
+}
+
+void CVelmarDlg::ShowEditor() {
+    model_->SetToneSelection(contents_.Selection(Setting::CtcssCode));
+    panel_->Load();
+    model_->Reload();
+    grid_->SizeColumns();
+}
+
+void CVelmarDlg::ShowDecoded() {
+    ShowEditor();
+    panel_->SetEmergencyTimesEnabled(SelectedText(contents_, Setting::EmergencyCall) ==
+                                         std::optional<std::string_view>("Enable") &&
+                                     level_ != kLevelFactory);
+}
+
+void CVelmarDlg::OnCtcssCodeChanged() {
+    grid_->EndEditing();
+    model_->SetToneSelection(contents_.Selection(Setting::CtcssCode));
+}
+
+void CVelmarDlg::New() {
+    grid_->EndEditing();
+    filePath_.clear();
+    contents_ = EditorContents{};
+    statusText_->clear();
+    ShowEditor();
+    panel_->SetEmergencyTimesEnabled(level_ != kLevelFactory);
+}
+
+void CVelmarDlg::Open() {
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(),
+                                                      QStringLiteral("Binary Files (*.bin)"));
+    if (!path.isEmpty()) {
+        OpenFile(path.toStdString());
+    }
+}
+
+void CVelmarDlg::OpenFile(const std::string& path) {
+    grid_->EndEditing();
+    filePath_ = path;
+    if (const auto error = OpenImageFile(path, image_, contents_)) {
+        ReportFileError(*error);
+        return;
+    }
+    ShowDecoded();
+    statusText_->setText(QStringLiteral("Opened %1").arg(QString::fromStdString(path)));
+}
+
+void CVelmarDlg::ReportFileError(const std::string& error) {
+    // Not a message box: file errors stay quiet, but the user can see nothing was done.
+    statusText_->setText(QString::fromStdString(error));
+}
+
+namespace {
+
+std::string WithBinExtension(QString path) {
+    if (QFileInfo(path).suffix().isEmpty()) {
+        path += QStringLiteral(".bin");
+    }
+    return path.toStdString();
+}
+
+} // namespace
+
+bool CVelmarDlg::SaveTo(const std::string& path) {
+    grid_->EndEditing();
+    const SaveOutcome outcome = SaveEditorToFile(contents_, path, image_);
+    if (outcome.kind == SaveOutcome::Kind::Invalid) {
+        ShowNotify(outcome.message);
+        return false;
+    }
+    if (outcome.kind == SaveOutcome::Kind::WriteFailed) {
+        ReportFileError(outcome.message);
+        return false;
+    }
+    statusText_->setText(QStringLiteral("Saved %1").arg(QString::fromStdString(path)));
+    return true;
+}
+
+bool CVelmarDlg::Save() {
+    if (!ValidateAll()) {
+        return false;
+    }
+    if (filePath_.empty()) {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save"), QString(),
+                                                          QStringLiteral("Binary Files (*.bin)"));
+        if (path.isEmpty()) {
+            return false;
+        }
+        filePath_ = WithBinExtension(path);
+    }
+    return SaveTo(filePath_);
+}
+
+bool CVelmarDlg::SaveAs() {
+    if (!ValidateAll()) {
+        return false;
+    }
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as"), QString(),
+                                                      QStringLiteral("Binary Files (*.bin)"));
+    if (path.isEmpty()) {
+        return false;
+    }
+    filePath_ = WithBinExtension(path);
+    return SaveTo(filePath_);
+}
+
+void CVelmarDlg::Print() {
+    grid_->EndEditing();
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    // All pages only; printing to a PDF file stays available for users without a printer.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    if (PaintChannelPages(printer, PrintHeaderLines(contents_), contents_) == 0) {
+        statusText_->setText(QStringLiteral("The printer could not be opened."));
+    }
+}
+
+void CVelmarDlg::Read() {
+    grid_->EndEditing();
+    control_->ReadCommand();
+}
+
+void CVelmarDlg::Write() {
+    grid_->EndEditing();
+    control_->WriteCommand();
+}
+
+void CVelmarDlg::ClosePort() {
+    if (port_->IsOpen()) {
+        port_->Close();
+        SetStatusLight(false);
+    }
+}
+
+void CVelmarDlg::SerialPortSettings() {
+    CSerialPortSetting dialog(this);
+    if (dialog.exec() == QDialog::Accepted) {
+        ClosePort();
+    }
+}
+
+void CVelmarDlg::Logout() {
+    grid_->EndEditing();
+    ClosePort();
+    hide();
+    if (!SignIn()) {
+        close();
+        return;
+    }
+    New();
+    show();
+}
+
+void CVelmarDlg::Activate() {
+    if (isMinimized()) {
+        showNormal();
+    }
+    if (isVisible()) {
+        raise();
+        activateWindow();
+    }
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
+void CVelmarDlg::ShutDownLink() {
+    if (linkDown_) {
+        return;
+    }
+    linkDown_ = true;
+    probeTimer_.stop();
+    // Refuse the workers' posts and release any that wait for the window, then wait for them.
+    windowThread_->Shutdown();
+    control_.reset();
+    port_->Close();
+}
+
+void CVelmarDlg::closeEvent(QCloseEvent* event) {
+    if (control_ && control_->Busy() && QApplication::activeModalWidget() != nullptr) {
+        // A transfer's progress window is up; it ends the transfer before anything closes.
+        event->ignore();
+        return;
+    }
+    grid_->EndEditing();
+    ShutDownLink();
+    event->accept();
+}
+
+bool CVelmarDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (IsEnterKey(event) && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ITransferHost
+
+bool CVelmarDlg::ValidateAll() {
+    grid_->EndEditing();
+    if (const auto failure = velmar::ValidateAll(contents_)) {
+        ShowNotify(*failure);
+        return false;
+    }
+    return true;
+}
+
+void CVelmarDlg::PrepareForWrite() {
+    grid_->EndEditing();
+    velmar::PrepareForWrite(contents_, image_);
+}
+
+void CVelmarDlg::DecodeHighCopy() {
+    DecodeCopy(image_, Copy::High, contents_);
+    ShowDecoded();
+}
+
+void CVelmarDlg::ShowNotify(const std::string& text) {
+    velmar::ShowNotify(this, ToQString(text));
+}
+
+void CVelmarDlg::ShowDisconnected(const std::string& text) {
+    ShowAppMessage(this, ToQString(text));
+}
+
+void CVelmarDlg::ShowProgress() {
+    progress_->ShowModal();
+}
+
+void CVelmarDlg::SetStatusLight(bool connected) {
+    light_->SetConnected(connected);
+}
+
+void CVelmarDlg::StartProbeTimer() {
+    if (!linkDown_) {
+        probeTimer_.start();
+    }
+}
+
+void CVelmarDlg::StopProbeTimer() {
+    probeTimer_.stop();
+}
+
+bool CVelmarDlg::ProbeTimerRunning() const {
+    return probeTimer_.isActive() || linkDown_;
+}
+
+PortSettings CVelmarDlg::GetPortSettings() {
+    return ReadSerialPortSettings();
+}
+
+void CVelmarDlg::SyncControls() {
+    // The panel and the table write every change into the editor contents as it happens.
+}
+
+} // namespace velmar
