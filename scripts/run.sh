@@ -11,7 +11,8 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)"
+# Only the programs the run needs, not the tests and tools.
+cmake --build --preset release -j "$(nproc)" --target velmar velmar-cli velmar-sim
 
 bin=build/release/bin
 "$bin/velmar-cli" users first-admin
