@@ -49,6 +49,10 @@ for page in "$dest"/usr/share/man/man1/*.1.gz; do
     [ -z "$warnings" ] || fail "man page $page: $warnings"
 done
 
+bash "$dest/usr/share/lumora/make-disc.sh" "$work/disc" >/dev/null
+[ -x "$work/disc/LumoraMenuLauncher" ] && [ -f "$work/disc/autorun.inf" ] ||
+    fail "the installed make-disc.sh made no disc"
+
 # 2. The installed programs with a fresh HOME, as a user who cannot write beside them: the
 # settings land in ~/.config/velmar.
 home=$work/home
