@@ -91,18 +91,22 @@ FirstRequestOption(std::string_view option, const std::string& value, std::strin
     const std::string addressText = value.substr(0, colon);
     const bool hex = addressText.starts_with("0x") || addressText.starts_with("0X");
     const auto address = Number(hex ? addressText.substr(2) : addressText, 0, 0x3F8, hex ? 16 : 10);
-    const auto number = colon == std::string::npos
-                            ? std::nullopt
-                            : Number(value.substr(colon + 1), 0, kind == "--slow" ? 60'000 : 64);
-    if (!address || (takesNumber ? !number : colon != std::string::npos)) {
+    // A plain value rather than an optional: GCC's -O2 warns about the optional's copy.
+    long number = -1;
+    if (colon != std::string::npos) {
+        if (const auto n = Number(value.substr(colon + 1), 0, kind == "--slow" ? 60'000 : 64)) {
+            number = *n;
+        }
+    }
+    if (!address || (takesNumber ? number < 0 : colon != std::string::npos)) {
         error = std::string(option) + (takesNumber ? " needs ADDR:N" : " needs ADDR");
         return std::nullopt;
     }
     fault.address = static_cast<std::uint16_t>(*address);
     if (kind == "--slow") {
-        fault.delay = std::chrono::milliseconds(*number);
+        fault.delay = std::chrono::milliseconds(number);
     } else if (kind == "--cut") {
-        fault.cutAfter = static_cast<int>(*number);
+        fault.cutAfter = static_cast<int>(number);
     } else {
         fault.drop = true;
     }
