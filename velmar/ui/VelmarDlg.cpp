@@ -506,7 +506,8 @@ void CVelmarDlg::Write() {
 }
 
 void CVelmarDlg::WriteAndVerify() {
-    if (verify_.pending || control_->Busy()) {
+    // A transfer already running makes the write do nothing; the connection check may run.
+    if (verify_.pending) {
         return;
     }
     grid_->EndEditing();

@@ -33,7 +33,7 @@ class FileDialogAnswer : public QObject {
             startFolder = dialog->directory().absolutePath();
             nameFilters = dialog->nameFilters();
             dialog->selectFile(path_);
-            dialog->accept();
+            QMetaObject::invokeMethod(dialog, "accept");
         });
         timer_.start();
     }
