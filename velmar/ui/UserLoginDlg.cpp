@@ -40,11 +40,10 @@ CUserLoginDlg::CUserLoginDlg(QWidget* parent)
     std::error_code error;
     if (!std::filesystem::exists(AccountFilePath(), error) && !error) {
         const QString text = QStringLiteral(
-            "No account exists yet. Create the first one with: velmar-cli users first-admin");
+            "No account exists yet. Create the first one with:\nvelmar-cli users first-admin");
         hint_ = new QLabel(text, this);
         hint_->setObjectName(QStringLiteral("firstAccountHint"));
         hint_->setAccessibleName(text);
-        hint_->setWordWrap(true);
         hint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
         layout->addWidget(hint_);
     }

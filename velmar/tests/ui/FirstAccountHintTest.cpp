@@ -11,7 +11,7 @@ using namespace velmar::testing;
 namespace {
 
 const QString kHint = QStringLiteral(
-    "No account exists yet. Create the first one with: velmar-cli users first-admin");
+    "No account exists yet. Create the first one with:\nvelmar-cli users first-admin");
 
 } // namespace
 
@@ -26,6 +26,12 @@ class FirstAccountHintTest : public QObject {
             QVERIFY(dlg.FirstAccountHint() != nullptr);
             QCOMPARE(dlg.FirstAccountHint()->text(), kHint);
             QCOMPARE(dlg.FirstAccountHint()->accessibleName(), kHint);
+            // A picture for review when asked for.
+            const QString folder = qEnvironmentVariable("VELMAR_SCREENSHOT_DIR");
+            if (!folder.isEmpty()) {
+                dlg.show();
+                dlg.grab().save(folder + QStringLiteral("/login-first-account.png"));
+            }
         }
         // An account file, even one without accounts, means the silent dialog as before.
         sandbox.WriteAccounts("");
