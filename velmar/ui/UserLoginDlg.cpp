@@ -3,6 +3,7 @@
 #include "LabelledControls.h"
 #include "MessageBoxes.h"
 #include "users/AccountDialogs.h"
+#include "users/Accounts.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <filesystem>
 
 namespace velmar {
 
@@ -34,6 +36,17 @@ CUserLoginDlg::CUserLoginDlg(QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    // Without an account file nobody can sign in; this says how to make the first account.
+    std::error_code error;
+    if (!std::filesystem::exists(AccountFilePath(), error) && !error) {
+        const QString text = QStringLiteral(
+            "No account exists yet. Create the first one with:\nvelmar-cli users first-admin");
+        hint_ = new QLabel(text, this);
+        hint_->setObjectName(QStringLiteral("firstAccountHint"));
+        hint_->setAccessibleName(text);
+        hint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(hint_);
+    }
     layout->addWidget(buttons);
     nameEdit_->setFocus();
 }

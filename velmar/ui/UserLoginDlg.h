@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 
+class QLabel;
 class QLineEdit;
 
 namespace velmar {
@@ -18,6 +19,8 @@ class CUserLoginDlg : public QDialog {
     // '1' Admin, '2' Factory).
     QString UserName() const { return userName_; }
     char LevelDigit() const { return levelDigit_; }
+    // The line telling how to create the first account; null when the account file exists.
+    QLabel* FirstAccountHint() const { return hint_; }
 
   public slots:
     void accept() override;
@@ -25,6 +28,7 @@ class CUserLoginDlg : public QDialog {
   private:
     QLineEdit* nameEdit_;
     QLineEdit* passwordEdit_;
+    QLabel* hint_ = nullptr;
     QString userName_;
     char levelDigit_ = 0;
 };

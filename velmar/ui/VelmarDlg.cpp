@@ -11,6 +11,8 @@
 #include "StatusLight.h"
 #include "UserLoginDlg.h"
 #include "UserManagement.h"
+#include "data/AtomicFile.h"
+#include "data/ChannelCsv.h"
 #include "data/CopyCodec.h"
 #include "data/FileCommands.h"
 #include "data/PrintHeader.h"
@@ -28,18 +30,24 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <fstream>
+#include <sstream>
+#include <system_error>
 
 namespace velmar {
 namespace {
 
 const QString kCaption = QStringLiteral("About Tervane T10 (For outside the USA and Canada)");
 constexpr int kProbePeriodMs = 1000;
+constexpr int kVerifyPollMs = 100;
+const QString kCsvFilter = QStringLiteral("CSV Files (*.csv)");
 
 bool IsEnterKey(QEvent* event) {
     const QEvent::Type type = event->type();
@@ -74,6 +82,8 @@ CVelmarDlg::CVelmarDlg(QWidget* parent) : QMainWindow(parent) {
     progress_ = std::make_unique<CProcessDlg>(this);
     control_ = std::make_unique<CTransferControl>(*protocol_, *windowThread_, *progress_, *this);
 
+    verifyPoll_.setInterval(kVerifyPollMs);
+    connect(&verifyPoll_, &QTimer::timeout, this, [this] { PollWriteForVerify(); });
     probeTimer_.setInterval(kProbePeriodMs);
     connect(&probeTimer_, &QTimer::timeout, this, [this] { control_->OnTimer(); });
     // Enter is swallowed everywhere in this window, so it neither ends a cell edit nor
@@ -107,6 +117,10 @@ void CVelmarDlg::BuildMenus() {
     file->addSeparator();
     AddCommand(file, QStringLiteral("Save"), ID_FILE_SAVE, [this] { Save(); });
     AddCommand(file, QStringLiteral("Save as..."), ID_FILE_SAVE_AS, [this] { SaveAs(); });
+    AddCommand(file, QStringLiteral("Import CSV..."), ID_FILE_IMPORT_CSV, [this] { ImportCsv(); });
+    AddCommand(file, QStringLiteral("Export CSV..."), ID_FILE_EXPORT_CSV, [this] { ExportCsv(); });
+    AddCommand(file, QStringLiteral("Open backup..."), ID_FILE_OPEN_BACKUP,
+               [this] { OpenBackup(); });
     file->addSeparator();
     AddCommand(file, QStringLiteral("Print..."), ID_FILE_PRINT, [this] { Print(); });
     file->addSeparator();
@@ -115,6 +129,8 @@ void CVelmarDlg::BuildMenus() {
     QMenu* program = menuBar()->addMenu(QStringLiteral("Program"));
     AddCommand(program, QStringLiteral("Read"), ID_PROGRAM_READ, [this] { Read(); });
     AddCommand(program, QStringLiteral("Write"), ID_PROGRAM_WRITE, [this] { Write(); });
+    AddCommand(program, QStringLiteral("Write and verify"), ID_PROGRAM_WRITE_VERIFY,
+               [this] { WriteAndVerify(); });
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
     AddCommand(options, QStringLiteral("Serial Port Settings"), ID_OPTIONS_SERIAL_PORT,
@@ -378,6 +394,107 @@ void CVelmarDlg::Print() {
     }
 }
 
+QString CVelmarDlg::StatusText() const {
+    return statusText_->text();
+}
+
+void CVelmarDlg::ImportCsv() {
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Import CSV"), QString(), kCsvFilter);
+    if (!path.isEmpty()) {
+        ImportCsvFile(path.toStdString());
+    }
+}
+
+void CVelmarDlg::ImportCsvFile(const std::string& path) {
+    grid_->EndEditing();
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    if (in) {
+        text << in.rdbuf();
+    }
+    if (!in) {
+        ShowNotify("The file " + path + " could not be read.");
+        return;
+    }
+    const CsvImport csvImport = ImportChannelsCsv(text.str(), contents_, false);
+    QStringList lines;
+    if (csvImport.fileError) {
+        lines << ToQString(*csvImport.fileError);
+    } else {
+        lines << QStringLiteral("Imported %1 of %2 rows.")
+                     .arg(csvImport.imported)
+                     .arg(csvImport.rows);
+    }
+    for (const std::string& line : csvImport.skipped) {
+        lines << ToQString(line);
+    }
+    for (const std::string& note : csvImport.notes) {
+        lines << ToQString(note);
+    }
+    // A file that gave no channel leaves the editor as it was.
+    const bool taken = !csvImport.fileError && csvImport.imported > 0;
+    if (taken) {
+        contents_ = csvImport.contents;
+        ShowDecoded();
+        statusText_->setText(QStringLiteral("Imported %1").arg(QString::fromStdString(path)));
+        if (csvImport.invalid) {
+            lines << QStringLiteral("The imported channels need correcting before they are saved "
+                                    "or written: %1")
+                         .arg(ToQString(*csvImport.invalid));
+        }
+    }
+    if (!taken || csvImport.imported < csvImport.rows || !csvImport.notes.empty() ||
+        csvImport.invalid) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Import CSV"),
+                        lines.join(QLatin1Char('\n')), QMessageBox::Ok, this);
+        box.setAccessibleName(QStringLiteral("Import CSV"));
+        box.exec();
+    }
+}
+
+void CVelmarDlg::ExportCsv() {
+    if (!ValidateAll()) {
+        return;
+    }
+    QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"), QString(), kCsvFilter);
+    if (path.isEmpty()) {
+        return;
+    }
+    if (QFileInfo(path).suffix().isEmpty()) {
+        path += QStringLiteral(".csv");
+    }
+    ExportCsvFile(path.toStdString());
+}
+
+bool CVelmarDlg::ExportCsvFile(const std::string& path) {
+    grid_->EndEditing();
+    std::string csv;
+    if (const auto invalid = ExportChannelsCsv(contents_, csv)) {
+        ShowNotify(*invalid);
+        return false;
+    }
+    if (const auto error = WriteFileAtomically(path, csv)) {
+        ReportFileError(*error);
+        return false;
+    }
+    statusText_->setText(QStringLiteral("Exported %1").arg(QString::fromStdString(path)));
+    return true;
+}
+
+void CVelmarDlg::OpenBackup() {
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Open backup"), QString::fromStdString(BackupFolder().string()),
+        QStringLiteral("Binary Files (*.bin)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    OpenFile(path.toStdString());
+    // Save must not write over the backup itself; it asks for a name instead.
+    filePath_.clear();
+}
+
 void CVelmarDlg::Read() {
     grid_->EndEditing();
     control_->ReadCommand();
@@ -386,6 +503,97 @@ void CVelmarDlg::Read() {
 void CVelmarDlg::Write() {
     grid_->EndEditing();
     control_->WriteCommand();
+}
+
+void CVelmarDlg::WriteAndVerify() {
+    // A transfer already running makes the write do nothing; the connection check may run.
+    if (verify_.pending) {
+        return;
+    }
+    grid_->EndEditing();
+    verify_.pending = true;
+    verify_.resultsBefore = control_->Results().size();
+    verify_.transfersBefore = control_->TransfersStarted();
+    control_->WriteCommand();
+    if (control_->TransfersStarted() == verify_.transfersBefore) {
+        // Nothing was sent (not validated, no port, or the probe has not run yet).
+        verify_.pending = false;
+        StartProbeTimer();
+        return;
+    }
+    verifyPoll_.start();
+}
+
+void CVelmarDlg::PollWriteForVerify() {
+    // The write, its automatic repeat and the reset follow-up end before the read back starts;
+    // the probe stays off meanwhile, since its handshake would fail on the restarting radio.
+    if (control_->Busy()) {
+        return;
+    }
+    verifyPoll_.stop();
+    // A failed transfer posts one result (its message is shown); a successful write none.
+    const std::size_t failures = control_->Results().size() - verify_.resultsBefore;
+    const std::size_t transfers = control_->TransfersStarted() - verify_.transfersBefore;
+    if (failures >= transfers) {
+        verify_.pending = false;
+        StartProbeTimer();
+        return;
+    }
+    StartReadBack();
+}
+
+void CVelmarDlg::StartReadBack() {
+    const PortSettings settings = GetPortSettings();
+    const std::uint64_t ticket = protocol_->Conversation().TakeTicket();
+    progress_->SetTitle("Verifying...");
+    progress_->SetPosition(0);
+    try {
+        verifyThread_ = std::thread([this, settings, ticket] {
+            RadioImage back{};
+            ReadBackResult result;
+            {
+                CConversationGate::Turn talk(protocol_->Conversation(), ticket);
+                result = WaitAndReadBack(*protocol_, settings);
+                back = protocol_->Image();
+            }
+            const VerifyOutcome outcome = JudgeReadBack(result, verify_.written, back);
+            progress_->Close();
+            QMetaObject::invokeMethod(
+                this,
+                [this, outcome, back, complete = result.complete] {
+                    if (verifyThread_.joinable()) {
+                        verifyThread_.join();
+                    }
+                    if (complete) {
+                        const BackupResult backup = KeepBackup(back, BackupKind::Read);
+                        if (!backup.Kept()) {
+                            statusText_->setText(ToQString(backup.error));
+                        }
+                    }
+                    FinishVerify(outcome);
+                },
+                Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        protocol_->Conversation().Abandon(ticket);
+        verify_.pending = false;
+        ShowNotify("System error.");
+        StartProbeTimer();
+        return;
+    }
+    progress_->ShowModal();
+}
+
+void CVelmarDlg::FinishVerify(const VerifyOutcome& outcome) {
+    // The read back went into the image of the write; it holds what was written again.
+    image_ = verify_.written;
+    verify_.pending = false;
+    StartProbeTimer();
+    QMessageBox box(outcome.ok ? QMessageBox::Information : QMessageBox::Warning,
+                    QStringLiteral("Write and verify"), ToQString(outcome.text), QMessageBox::Ok,
+                    this);
+    box.setAccessibleName(QStringLiteral("Write and verify"));
+    box.exec();
 }
 
 void CVelmarDlg::ClosePort() {
@@ -434,6 +642,11 @@ void CVelmarDlg::ShutDownLink() {
     }
     linkDown_ = true;
     probeTimer_.stop();
+    verifyPoll_.stop();
+    // A read back ends within its limit; its report to the window is dropped with the window.
+    if (verifyThread_.joinable()) {
+        verifyThread_.join();
+    }
     // Refuse the workers' posts and release any that wait for the window, then wait for them.
     windowThread_->Shutdown();
     control_.reset();
@@ -441,7 +654,8 @@ void CVelmarDlg::ShutDownLink() {
 }
 
 void CVelmarDlg::closeEvent(QCloseEvent* event) {
-    if (control_ && control_->Busy() && QApplication::activeModalWidget() != nullptr) {
+    if (((control_ && control_->Busy()) || verifyThread_.joinable()) &&
+        QApplication::activeModalWidget() != nullptr) {
         // A transfer's progress window is up; it ends the transfer before anything closes.
         event->ignore();
         return;
@@ -473,11 +687,25 @@ bool CVelmarDlg::ValidateAll() {
 void CVelmarDlg::PrepareForWrite() {
     grid_->EndEditing();
     velmar::PrepareForWrite(contents_, image_);
+    if (verify_.pending) {
+        verify_.written = image_;
+    }
+    KeepTransferBackup(BackupKind::Write);
+}
+
+void CVelmarDlg::KeepTransferBackup(BackupKind kind) {
+    // A backup that cannot be kept is told, but the transfer goes on.
+    const BackupResult backup = KeepBackup(image_, kind);
+    statusText_->setText(
+        backup.Kept()
+            ? QStringLiteral("Backup: %1").arg(QString::fromStdString(backup.path.string()))
+            : ToQString(backup.error));
 }
 
 void CVelmarDlg::DecodeHighCopy() {
     DecodeCopy(image_, Copy::High, contents_);
     ShowDecoded();
+    KeepTransferBackup(BackupKind::Read);
 }
 
 void CVelmarDlg::ShowNotify(const std::string& text) {
@@ -497,7 +725,7 @@ void CVelmarDlg::SetStatusLight(bool connected) {
 }
 
 void CVelmarDlg::StartProbeTimer() {
-    if (!linkDown_) {
+    if (!linkDown_ && !verify_.pending) {
         probeTimer_.start();
     }
 }

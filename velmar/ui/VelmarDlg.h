@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/Backups.h"
 #include "data/EditorContents.h"
 #include "data/RadioImage.h"
+#include "link/ReadBack.h"
 #include "link/TransferControl.h"
 
 #include <QMainWindow>
@@ -10,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 class QAction;
 class QLabel;
@@ -52,6 +55,10 @@ class CVelmarDlg : public QMainWindow, public ITransferHost {
         ID_TOOL_STATUS = 32798,
         ID_TOOL_READ = 32815,
         ID_TOOL_WRITE = 32816,
+        ID_FILE_IMPORT_CSV = 32901,
+        ID_FILE_EXPORT_CSV = 32902,
+        ID_FILE_OPEN_BACKUP = 32903,
+        ID_PROGRAM_WRITE_VERIFY = 32904,
     };
 
     explicit CVelmarDlg(QWidget* parent = nullptr);
@@ -69,8 +76,18 @@ class CVelmarDlg : public QMainWindow, public ITransferHost {
     bool SaveAs();
     bool SaveTo(const std::string& path);
     void Print();
+    void ImportCsv();
+    void ExportCsv();
+    // Channels from a CSV file into the editor, its settings kept; one message tells what
+    // was not taken.
+    void ImportCsvFile(const std::string& path);
+    bool ExportCsvFile(const std::string& path);
+    void OpenBackup();
     void Read();
     void Write();
+    // Write, then after the radio's reset read it back on a worker and compare.
+    void WriteAndVerify();
+    bool Verifying() const { return verify_.pending; }
     void Logout();
     void SerialPortSettings();
     // Brings the window (and its open modal dialog) to the front; for a second copy.
@@ -87,6 +104,7 @@ class CVelmarDlg : public QMainWindow, public ITransferHost {
     CStatusLight* Light() const { return light_; }
     QAction* Command(CommandId id) const;
     const std::string& FilePath() const { return filePath_; }
+    QString StatusText() const;
     const std::string& UserName() const { return userName_; }
     char Level() const { return level_; }
     CTransferControl& Transfers() { return *control_; }
@@ -127,6 +145,10 @@ class CVelmarDlg : public QMainWindow, public ITransferHost {
     void UserManagement();
     void About();
     void OnCtcssCodeChanged();
+    void KeepTransferBackup(BackupKind kind);
+    void PollWriteForVerify();
+    void StartReadBack();
+    void FinishVerify(const VerifyOutcome& outcome);
 
     EditorContents contents_;
     RadioImage image_{};
@@ -148,6 +170,17 @@ class CVelmarDlg : public QMainWindow, public ITransferHost {
     std::unique_ptr<CProcessDlg> progress_;
     std::unique_ptr<CTransferControl> control_;
     bool linkDown_ = false;
+
+    // Write and verify: the write's progress is followed through the transfer counts.
+    struct VerifyState {
+        bool pending = false;
+        std::size_t resultsBefore = 0;
+        std::size_t transfersBefore = 0;
+        RadioImage written{};
+    };
+    VerifyState verify_;
+    QTimer verifyPoll_;
+    std::thread verifyThread_;
 };
 
 } // namespace velmar

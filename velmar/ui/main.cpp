@@ -1,9 +1,47 @@
 #include "SingleInstance.h"
 #include "VelmarDlg.h"
+#include "app/Version.h"
 
 #include <QApplication>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+// Agrees with the manual page velmar(1).
+constexpr const char* kHelp =
+    R"(Usage: velmar [--help | --version]
+
+Programming tool for the Tervane T10 radio: reads, edits, saves, prints and writes its
+channels and settings over the serial programming cable.
+
+Velmar works only after sign-in. A fresh installation has no account; create the first
+Admin account from a terminal with:
+  velmar-cli users first-admin
+It prints a random password once.
+
+Settings (accounts PermissLevel.dll, serial port SerialPort.dll) live in
+$XDG_CONFIG_HOME/velmar (by default ~/.config/velmar) for an installed copy; a portable
+copy (its folder holds PermissLevel.dll) and a copy in a writable folder (a build folder)
+keep them beside the program. VELMAR_CONFIG_DIR overrides both.
+Backups of every read and write: ~/.local/share/velmar/backups (VELMAR_BACKUP_DIR).
+
+  --help     show this text
+  --version  show the version
+)";
+
+} // namespace
 
 int main(int argc, char** argv) {
+    // Answered before any window system is needed.
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::cout << kHelp;
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::cout << "velmar " << velmar::VersionText() << '\n';
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmar"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmar/icons/velmar.svg")));

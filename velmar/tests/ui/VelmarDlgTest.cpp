@@ -147,7 +147,8 @@ class VelmarDlgTest : public QObject {
         QCOMPARE(menus,
                  (QStringList{"  File", "Program", "Options", "Account", "Logout", "About"}));
         QCOMPARE(items.join(','),
-                 QStringLiteral("New,Open...,|,Save,Save as...,|,Print...,|,Exit,/,Read,Write,/,"
+                 QStringLiteral("New,Open...,|,Save,Save as...,Import CSV...,Export CSV...,"
+                                "Open backup...,|,Print...,|,Exit,/,Read,Write,Write and verify,/,"
                                 "Serial Port Settings,/,Change Password,User Management,/,"
                                 "Logout,/,About,/"));
         QCOMPARE(window.Command(CVelmarDlg::ID_FILE_NEW)->data().toInt(), 32778);

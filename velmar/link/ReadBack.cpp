@@ -1,0 +1,72 @@
+#include "ReadBack.h"
+
+#include "data/ConfigDiff.h"
+
+#include <cstdio>
+#include <thread>
+
+namespace velmar {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool PortReady(CCommPort& port, const PortSettings& settings) {
+    if (port.IsOpen() && port.IsMonitoring()) {
+        return true;
+    }
+    port.Close();
+    if (port.Open(settings.name, settings.baud) && port.StartMonitoring(&port)) {
+        return true;
+    }
+    port.Close();
+    return false;
+}
+
+std::string Hex(unsigned value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
+
+} // namespace
+
+ReadBackResult WaitAndReadBack(CRadioProtocol& protocol, const PortSettings& settings,
+                               const ReadBackTiming& timing) {
+    const auto deadline = Clock::now() + timing.comeBackLimit;
+    std::this_thread::sleep_for(timing.restartPause);
+    ReadBackResult result;
+    while (!result.complete && Clock::now() < deadline) {
+        if (!PortReady(protocol.Port(), settings) || !protocol.Handshake()) {
+            std::this_thread::sleep_for(timing.retryPause);
+            continue;
+        }
+        result.answered = true;
+        result.complete = true;
+        for (std::size_t address = kReadFirst; address < kReadFirst + kReadBytes;
+             address += kBlockSize) {
+            if (!protocol.ReadBlock(static_cast<std::uint16_t>(address))) {
+                result.complete = false;
+                break;
+            }
+        }
+    }
+    return result;
+}
+
+VerifyOutcome JudgeReadBack(const ReadBackResult& back, const RadioImage& written,
+                            const RadioImage& read) {
+    if (!back.answered) {
+        return {false, "Verify failed: the radio did not answer after its reset"};
+    }
+    if (!back.complete) {
+        return {false, "Verify failed: the radio stopped answering while it was read back"};
+    }
+    if (const auto address = FirstDifference(written, read, kReadFirst, kReadBytes)) {
+        return {false, "Verify failed: first difference at address 0x" +
+                           Hex(static_cast<unsigned>(*address), 4) + " (wrote " +
+                           Hex(written[*address], 2) + ", read " + Hex(read[*address], 2) + ")"};
+    }
+    return {true, "Verified: the radio holds what was written"};
+}
+
+} // namespace velmar

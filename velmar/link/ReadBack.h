@@ -1,0 +1,46 @@
+#pragma once
+
+#include "RadioProtocol.h"
+#include "TransferControl.h"
+#include "data/RadioImage.h"
+
+#include <chrono>
+#include <string>
+
+namespace velmar {
+
+// Checking a write: after the radio's reset, wait for it to answer again, read what a read
+// fetches and compare it with what was written.
+struct ReadBackTiming {
+    // A radio restarts within a few seconds of its reset; this leaves it ample time.
+    std::chrono::milliseconds comeBackLimit{20000};
+    // The radio acknowledges the reset before it restarts; a handshake sent at once could
+    // still reach the old run.
+    std::chrono::milliseconds restartPause{500};
+    std::chrono::milliseconds retryPause{250};
+};
+
+struct ReadBackResult {
+    bool answered = false; // the radio answered a handshake within the limit
+    bool complete = false; // and every block of the read
+};
+
+// Runs on a worker thread that has the protocol's conversation to itself. Opens the port
+// again when it is closed (a USB cable may be gone for a moment while the radio restarts),
+// handshakes until the radio answers, then reads the read range into the protocol's image; a
+// read cut short while the radio is still restarting is started over until the limit.
+ReadBackResult WaitAndReadBack(CRadioProtocol& protocol, const PortSettings& settings,
+                               const ReadBackTiming& timing = {});
+
+struct VerifyOutcome {
+    bool ok = false;
+    // "Verified: the radio holds what was written", or why not ("Verify failed: first
+    // difference at address 0x0263 (wrote 41, read BE)").
+    std::string text;
+};
+
+// The verdict on a read back: written is the image as it was sent, read what came back.
+VerifyOutcome JudgeReadBack(const ReadBackResult& back, const RadioImage& written,
+                            const RadioImage& read);
+
+} // namespace velmar
