@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -83,20 +84,48 @@ class TMemIniFile : public TCustomIniFile {
     bool ValueExists(std::string_view section, std::string_view key) const override;
 
   private:
+    // A line of a section as a place in text_: a file's line without its blanks at both ends
+    // ("key = value" reads as "key=value") or, flagged kWritten, a "key=value" line as
+    // WriteString was given it (split at its first "=", nothing trimmed).
+    struct Line {
+        std::uint32_t offset;
+        std::uint32_t length; // with kWritten
+    };
+    static constexpr std::uint32_t kWritten = 0x80000000u;
+    // What identifies a line: its key (folded when compared) or, without "=", its whole text.
+    struct LineKey {
+        bool keyed;
+        std::string_view text;
+    };
     struct Section {
         std::string name;
-        TStrings lines; // "key=value", or a line without "=" kept as it was
-        std::unordered_map<std::string, std::size_t> keys;       // folded key -> line holding it
-        std::unordered_multimap<std::size_t, std::size_t> plain; // hash -> line without "="
+        std::vector<Line> lines;
+        // Open addressing over lines by LineKey: line number + 1, 0 for a free slot.
+        std::vector<std::uint32_t> index;
+        std::size_t indexed = 0;
     };
+    std::string_view TextOf(Line line) const;
+    LineKey KeyOf(Line line) const;
+    std::string_view ValueOf(Line line) const; // the text after "=" of a keyed line
+    std::string LineString(Line line) const;   // "key=value", or the line without "="
+    std::optional<std::size_t> FindLine(const Section& section, LineKey key) const;
+    void IndexLine(Section& section, std::size_t line);
+    void ReindexLines(Section& section);
+    Line AppendText(std::string_view text, bool written);
     const Section* FindSection(std::string_view name) const;
     Section* FindSection(std::string_view name);
     Section& AddSection(std::string_view name);
-    void AddLine(Section& section, std::string line);
-    // One line of a file being parsed; blank lines and comments leave nothing behind.
+    // Adds the line or lets it replace the line of the same key; a repeated line without "="
+    // is kept once.
+    void AddLine(Section& section, Line line);
+    // One line of text_ being parsed; blank lines and comments leave nothing behind.
     void ParseLine(Section*& current, std::string_view raw);
+    void ParseText();
     void Reindex();
 
+    // The file's text and every line written since: lines are places in it, so a file of
+    // many short lines costs little more than its size.
+    std::string text_;
     std::vector<Section> sections_;
     std::unordered_map<std::string, std::size_t> sectionIndex_; // folded name -> last section
     bool unreadable_ = false; // the file is there but could not be read: UpdateFile refuses
