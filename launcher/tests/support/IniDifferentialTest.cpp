@@ -181,6 +181,30 @@ TStrings FastModel(const std::string& text) {
     return lines;
 }
 
+TEST(IniDifferential, FoldedCompareAndHashFollowFoldCase) {
+    // Latin-1, Latin Extended-A, Greek and Cyrillic letters, invalid bytes and prefixes.
+    const std::vector<std::string> parts = {"",         "a",        "A",        "Z",
+                                            "\xC3\xA9", "\xC3\x89", "\xC4\x80", "\xC4\x81",
+                                            "\xCE\x91", "\xCE\xB1", "\xD0\x96", "\xD0\xB6",
+                                            "\xFF",     "\xC3",     "~",        "\x01"};
+    std::mt19937 random(5);
+    std::uniform_int_distribution<std::size_t> pick(0, parts.size() - 1);
+    const auto make = [&] {
+        return parts[pick(random)] + parts[pick(random)] + parts[pick(random)];
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const std::string a = make();
+        const std::string b = make();
+        const int expected = FoldCase(a).compare(FoldCase(b));
+        const int order = CompareFolded(a, b);
+        ASSERT_EQ(order < 0, expected < 0) << a << " / " << b;
+        ASSERT_EQ(order == 0, expected == 0) << a << " / " << b;
+        if (expected == 0) {
+            ASSERT_EQ(FoldedHash(a), FoldedHash(b)) << a << " / " << b;
+        }
+    }
+}
+
 TEST(IniDifferential, MemIniFileFollowsTheModel) {
     std::mt19937 random(20261216);
     std::uniform_int_distribution<int> operation(0, 2);
