@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 
 namespace lumora {
 
@@ -393,7 +394,7 @@ void TMemIniFile::SetStrings(const TStrings& lines) {
     text_.reserve(total); // no reallocation below: the views stay valid
     sections_.clear();
     sectionIndex_.clear();
-    Section* current = nullptr;
+    SectionEntry* current = nullptr;
     for (const auto& raw : lines) {
         const std::size_t offset = text_.size();
         text_ += raw;
@@ -406,32 +407,33 @@ void TMemIniFile::ParseText() {
         throw EAppIniError("INI text too large");
     sections_.clear();
     sectionIndex_.clear();
-    Section* current = nullptr;
+    SectionEntry* current = nullptr;
     ForEachLine(text_, [&](std::string_view line) { ParseLine(current, line); });
 }
 
-void TMemIniFile::ParseLine(Section*& current, std::string_view raw) {
+void TMemIniFile::ParseLine(SectionEntry*& current, std::string_view raw) {
     const std::string_view line = TrimBlanks(raw);
     if (line.empty() || line.front() == ';')
         return;
+    const auto place = [&](std::string_view part) {
+        return Line{static_cast<std::uint32_t>(part.data() - text_.data()),
+                    static_cast<std::uint32_t>(part.size())};
+    };
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
         const std::string_view name = TrimBlanks(line.substr(1, line.size() - 2));
         // Only the last section of a name counts: a repeat starts the first one over.
         current = FindSection(name);
         if (current != nullptr) {
-            current->name = name;
-            current->lines.clear();
-            current->index.clear();
-            current->indexed = 0;
+            current->name = place(name);
+            current->body.reset();
         } else {
-            current = &AddSection(name);
+            current = &AddSection(place(name));
         }
         return;
     }
     if (current == nullptr)
         return;
-    AddLine(*current, Line{static_cast<std::uint32_t>(line.data() - text_.data()),
-                           static_cast<std::uint32_t>(line.size())});
+    AddLine(Body(*current), place(line));
 }
 
 std::string_view TMemIniFile::TextOf(Line line) const {
@@ -525,18 +527,41 @@ TMemIniFile::Line TMemIniFile::AppendText(std::string_view text, bool written) {
 TStrings TMemIniFile::GetStrings() const {
     TStrings lines;
     for (const auto& section : sections_) {
-        lines.push_back("[" + section.name + "]");
-        for (const Line line : section.lines)
-            lines.push_back(LineString(line));
+        lines.push_back("[" + std::string(TextOf(section.name)) + "]");
+        if (section.body)
+            for (const Line line : section.body->lines)
+                lines.push_back(LineString(line));
         lines.emplace_back();
     }
     return lines;
 }
 
-TMemIniFile::Section& TMemIniFile::AddSection(std::string_view name) {
-    sections_.push_back({std::string(name), {}, {}, 0});
-    sectionIndex_[FoldCase(name)] = sections_.size() - 1;
+TMemIniFile::SectionEntry& TMemIniFile::AddSection(Line name) {
+    sections_.push_back({name, nullptr});
+    IndexSection(sections_.size() - 1);
     return sections_.back();
+}
+
+TMemIniFile::Section& TMemIniFile::Body(SectionEntry& entry) {
+    if (!entry.body)
+        entry.body = std::make_unique<Section>();
+    return *entry.body;
+}
+
+void TMemIniFile::IndexSection(std::size_t section) {
+    // Kept at most three quarters full; the size is a power of two.
+    if (sections_.size() * 4 > sectionIndex_.size() * 3)
+        Reindex(); // places every section, this one included
+    else
+        PlaceSection(section);
+}
+
+void TMemIniFile::PlaceSection(std::size_t section) {
+    const std::size_t mask = sectionIndex_.size() - 1;
+    std::size_t slot = FoldedHash(TextOf(sections_[section].name)) & mask;
+    while (sectionIndex_[slot] != 0)
+        slot = (slot + 1) & mask;
+    sectionIndex_[slot] = static_cast<std::uint32_t>(section + 1);
 }
 
 void TMemIniFile::AddLine(Section& section, Line line) {
@@ -552,48 +577,59 @@ void TMemIniFile::AddLine(Section& section, Line line) {
 }
 
 void TMemIniFile::Reindex() {
-    sectionIndex_.clear();
+    std::size_t capacity = 16;
+    while (sections_.size() * 4 > capacity * 3)
+        capacity *= 2;
+    sectionIndex_.assign(capacity, 0);
+    sectionIndex_.shrink_to_fit();
     for (std::size_t s = 0; s < sections_.size(); ++s)
-        sectionIndex_[FoldCase(sections_[s].name)] = s;
+        PlaceSection(s);
 }
 
-const TMemIniFile::Section* TMemIniFile::FindSection(std::string_view name) const {
-    const auto it = sectionIndex_.find(FoldCase(name));
-    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+const TMemIniFile::SectionEntry* TMemIniFile::FindSection(std::string_view name) const {
+    const std::size_t capacity = sectionIndex_.size();
+    if (capacity == 0)
+        return nullptr;
+    for (std::size_t slot = FoldedHash(name) & (capacity - 1); sectionIndex_[slot] != 0;
+         slot = (slot + 1) & (capacity - 1)) {
+        const SectionEntry& entry = sections_[sectionIndex_[slot] - 1];
+        if (CompareFolded(TextOf(entry.name), name) == 0)
+            return &entry;
+    }
+    return nullptr;
 }
 
-TMemIniFile::Section* TMemIniFile::FindSection(std::string_view name) {
-    const auto it = sectionIndex_.find(FoldCase(name));
-    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+TMemIniFile::SectionEntry* TMemIniFile::FindSection(std::string_view name) {
+    return const_cast<SectionEntry*>(std::as_const(*this).FindSection(name));
 }
 
 std::string TMemIniFile::ReadString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue) const {
-    const Section* found = FindSection(section);
-    if (found == nullptr)
+    const SectionEntry* found = FindSection(section);
+    if (found == nullptr || !found->body)
         return std::string(defaultValue);
-    const auto at = FindLine(*found, {true, key});
+    const auto at = FindLine(*found->body, {true, key});
     if (!at)
         return std::string(defaultValue);
-    return std::string(ValueOf(found->lines[*at]));
+    return std::string(ValueOf(found->body->lines[*at]));
 }
 
 void TMemIniFile::WriteString(std::string_view section, std::string_view key,
                               std::string_view value) {
     RequireSingleLine(section, key, value);
-    Section* found = FindSection(section);
+    SectionEntry* found = FindSection(section);
     if (found == nullptr)
-        found = &AddSection(section);
+        found = &AddSection(AppendText(section, false));
     std::string line(key);
     line += '=';
     line += value;
-    AddLine(*found, AppendText(line, true));
+    AddLine(Body(*found), AppendText(line, true));
 }
 
 void TMemIniFile::ReadSection(std::string_view section, TStrings& list) const {
     list.clear();
-    if (const Section* found = FindSection(section))
-        for (const Line line : found->lines)
+    if (const SectionEntry* found = FindSection(section); found && found->body)
+        for (const Line line : found->body->lines)
             if (const LineKey key = KeyOf(line); key.keyed)
                 list.emplace_back(key.text);
 }
@@ -601,33 +637,34 @@ void TMemIniFile::ReadSection(std::string_view section, TStrings& list) const {
 void TMemIniFile::ReadSections(TStrings& list) const {
     list.clear();
     for (const auto& section : sections_)
-        list.push_back(section.name);
+        list.emplace_back(TextOf(section.name));
 }
 
 void TMemIniFile::ReadSectionValues(std::string_view section, TStrings& list) const {
     list.clear();
-    if (const Section* found = FindSection(section)) {
-        list.reserve(found->lines.size());
-        for (const Line line : found->lines)
+    if (const SectionEntry* found = FindSection(section); found && found->body) {
+        list.reserve(found->body->lines.size());
+        for (const Line line : found->body->lines)
             list.push_back(LineString(line));
     }
 }
 
 void TMemIniFile::EraseSection(std::string_view section) {
-    const std::string folded = FoldCase(section);
-    std::erase_if(sections_, [&](const Section& s) { return FoldCase(s.name) == folded; });
+    std::erase_if(sections_, [&](const SectionEntry& s) {
+        return CompareFolded(TextOf(s.name), section) == 0;
+    });
     Reindex();
 }
 
 void TMemIniFile::DeleteKey(std::string_view section, std::string_view key) {
-    Section* found = FindSection(section);
-    if (found == nullptr)
+    SectionEntry* found = FindSection(section);
+    if (found == nullptr || !found->body)
         return;
-    std::erase_if(found->lines, [&](const Line line) {
+    std::erase_if(found->body->lines, [&](const Line line) {
         const LineKey lineKey = KeyOf(line);
         return lineKey.keyed && CompareFolded(lineKey.text, key) == 0;
     });
-    ReindexLines(*found);
+    ReindexLines(*found->body);
 }
 
 void TMemIniFile::UpdateFile() {
@@ -638,8 +675,8 @@ void TMemIniFile::UpdateFile() {
 }
 
 bool TMemIniFile::ValueExists(std::string_view section, std::string_view key) const {
-    const Section* found = FindSection(section);
-    return found != nullptr && FindLine(*found, {true, key}).has_value();
+    const SectionEntry* found = FindSection(section);
+    return found != nullptr && found->body && FindLine(*found->body, {true, key}).has_value();
 }
 
 // --- TIniFileEx ------------------------------------------------------------------------------

@@ -98,11 +98,16 @@ class TMemIniFile : public TCustomIniFile {
         std::string_view text;
     };
     struct Section {
-        std::string name;
         std::vector<Line> lines;
         // Open addressing over lines by LineKey: line number + 1, 0 for a free slot.
         std::vector<std::uint32_t> index;
         std::size_t indexed = 0;
+    };
+    // A section's name as a place in text_, and its lines once it has any: a file of many
+    // empty sections costs little more than its size.
+    struct SectionEntry {
+        Line name;
+        std::unique_ptr<Section> body;
     };
     std::string_view TextOf(Line line) const;
     LineKey KeyOf(Line line) const;
@@ -112,22 +117,26 @@ class TMemIniFile : public TCustomIniFile {
     void IndexLine(Section& section, std::size_t line);
     void ReindexLines(Section& section);
     Line AppendText(std::string_view text, bool written);
-    const Section* FindSection(std::string_view name) const;
-    Section* FindSection(std::string_view name);
-    Section& AddSection(std::string_view name);
+    const SectionEntry* FindSection(std::string_view name) const;
+    SectionEntry* FindSection(std::string_view name);
+    SectionEntry& AddSection(Line name);
+    static Section& Body(SectionEntry& entry);
+    void IndexSection(std::size_t section); // adds sections_[section] to sectionIndex_
+    void PlaceSection(std::size_t section);
     // Adds the line or lets it replace the line of the same key; a repeated line without "="
     // is kept once.
     void AddLine(Section& section, Line line);
     // One line of text_ being parsed; blank lines and comments leave nothing behind.
-    void ParseLine(Section*& current, std::string_view raw);
+    void ParseLine(SectionEntry*& current, std::string_view raw);
     void ParseText();
     void Reindex();
 
     // The file's text and every line written since: lines are places in it, so a file of
     // many short lines costs little more than its size.
     std::string text_;
-    std::vector<Section> sections_;
-    std::unordered_map<std::string, std::size_t> sectionIndex_; // folded name -> last section
+    std::vector<SectionEntry> sections_;
+    // Open addressing over sections_ by folded name: position + 1, 0 for a free slot.
+    std::vector<std::uint32_t> sectionIndex_;
     bool unreadable_ = false; // the file is there but could not be read: UpdateFile refuses
 };
 

@@ -310,4 +310,35 @@ TEST(IniDifferential, LongSectionsOfRepeatedNames) {
     }
 }
 
+TEST(IniDifferential, ManySectionsFollowTheModel) {
+    // Hundreds of sections, repeated in other spellings, some empty, some erased again.
+    std::mt19937 random(99);
+    std::uniform_int_distribution<int> number(0, 299);
+    std::uniform_int_distribution<int> coin(0, 3);
+    std::string text;
+    for (int i = 0; i < 1500; ++i) {
+        text += (coin(random) == 0 ? "[S" : "[s") + std::to_string(number(random)) + "]\n";
+        if (coin(random) != 0)
+            text += "k" + std::to_string(number(random)) + "=" + std::to_string(i) + "\n";
+    }
+    TMemIniFile file;
+    MemModel model;
+    file.SetText(text);
+    model.SetText(text);
+    ASSERT_EQ(file.GetStrings(), model.Strings());
+    for (int i = 0; i < 300; ++i) {
+        const std::string section = "S" + std::to_string(number(random));
+        const std::string key = "K" + std::to_string(number(random));
+        if (coin(random) == 0) {
+            file.EraseSection(section);
+            model.Erase(section);
+        } else {
+            file.WriteString(section, key, "w");
+            model.Write(section, key, "w");
+        }
+        ASSERT_EQ(file.ReadString(section, key, "<none>"), model.Read(section, key));
+    }
+    ASSERT_EQ(file.GetStrings(), model.Strings());
+}
+
 } // namespace
