@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <unordered_set>
 
 namespace lumora {
 
@@ -175,42 +174,68 @@ TFastIniFile::Parser::Parser(TFastIniFile& file) : file_(file) {
     file_.sections_.clear();
 }
 
+void TFastIniFile::Parser::Index(std::size_t entry) {
+    const auto& sections = file_.sections_;
+    if (sections.size() * 4 > index_.size() * 3) { // at most three quarters full
+        index_.assign(std::max<std::size_t>(16, index_.size() * 2), 0);
+        for (std::size_t i = 0; i < sections.size(); ++i)
+            if (i != entry)
+                Index(i);
+    }
+    const std::size_t mask = index_.size() - 1;
+    std::size_t slot = FoldedHash(file_.NameOf(sections[entry])) & mask;
+    while (index_[slot] != 0)
+        slot = (slot + 1) & mask;
+    index_[slot] = static_cast<std::uint32_t>(entry + 1);
+}
+
 void TFastIniFile::Parser::Line(std::string_view line) {
     if (line.empty() || line.front() == ';')
         return;
+    const auto place = [&](std::string_view part) {
+        return static_cast<std::size_t>(part.data() - file_.text_.data());
+    };
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
         const std::string_view name = line.substr(1, line.size() - 2);
-        std::string folded = FoldCase(name);
-        if (index_.contains(folded)) {
-            current_ = nullptr; // a repeated header: its lines are lost
-            return;
+        const std::size_t mask = index_.size() - 1;
+        for (std::size_t slot = index_.empty() ? 0 : FoldedHash(name) & mask;
+             !index_.empty() && index_[slot] != 0; slot = (slot + 1) & mask) {
+            if (CompareFolded(file_.NameOf(file_.sections_[index_[slot] - 1]), name) == 0) {
+                current_ = nullptr; // a repeated header: its lines are lost
+                return;
+            }
         }
-        index_.insert(folded);
-        auto section = std::make_unique<TFastIniSection>();
-        section->BeginLoad();
-        current_ = section.get();
-        file_.sections_.push_back({std::move(folded), std::string(name), std::move(section)});
+        file_.sections_.push_back({static_cast<std::uint32_t>(place(name)),
+                                   static_cast<std::uint32_t>(name.size()), nullptr});
+        Index(file_.sections_.size() - 1);
+        current_ = &file_.sections_.back();
         return;
     }
-    if (current_ != nullptr)
-        current_->AddLine(file_.text_, static_cast<std::size_t>(line.data() - file_.text_.data()),
-                          line.size());
+    if (current_ == nullptr)
+        return;
+    if (!current_->section) {
+        current_->section = std::make_unique<TFastIniSection>();
+        current_->section->BeginLoad();
+    }
+    current_->section->AddLine(file_.text_, place(line), line.size());
 }
 
 void TFastIniFile::Parser::Finish() {
     for (auto& entry : file_.sections_)
-        entry.section->EndLoad(file_.text_);
-    std::sort(file_.sections_.begin(), file_.sections_.end(),
-              [](const Entry& a, const Entry& b) { return a.folded < b.folded; });
+        if (entry.section)
+            entry.section->EndLoad(file_.text_);
+    std::sort(file_.sections_.begin(), file_.sections_.end(), [&](const Entry& a, const Entry& b) {
+        return CompareFolded(file_.NameOf(a), file_.NameOf(b)) < 0;
+    });
 }
 
 TStrings TFastIniFile::GetStrings() const {
     TStrings lines;
     TStrings values;
     for (const auto& entry : sections_) {
-        if (entry.section->Count() == 0)
+        if (!entry.section || entry.section->Count() == 0)
             continue;
-        lines.push_back("[" + entry.name + "]");
+        lines.push_back("[" + std::string(NameOf(entry)) + "]");
         entry.section->ReadNameValues(text_, values);
         lines.insert(lines.end(), std::make_move_iterator(values.begin()),
                      std::make_move_iterator(values.end()));
@@ -230,36 +255,45 @@ bool TFastIniFile::Save() const {
     return WriteFileAtomic(FileName(), text);
 }
 
-std::vector<TFastIniFile::Entry>::iterator TFastIniFile::LowerBound(const std::string& folded) {
-    return std::lower_bound(
-        sections_.begin(), sections_.end(), folded,
-        [](const Entry& entry, const std::string& key) { return entry.folded < key; });
+std::string_view TFastIniFile::NameOf(const Entry& entry) const {
+    return std::string_view(text_).substr(entry.name, entry.nameLength);
+}
+
+std::vector<TFastIniFile::Entry>::iterator TFastIniFile::LowerBound(std::string_view name) {
+    return std::lower_bound(sections_.begin(), sections_.end(), name,
+                            [&](const Entry& entry, std::string_view key) {
+                                return CompareFolded(NameOf(entry), key) < 0;
+                            });
 }
 
 std::vector<TFastIniFile::Entry>::const_iterator
-TFastIniFile::LowerBound(const std::string& folded) const {
-    return std::lower_bound(
-        sections_.begin(), sections_.end(), folded,
-        [](const Entry& entry, const std::string& key) { return entry.folded < key; });
+TFastIniFile::LowerBound(std::string_view name) const {
+    return std::lower_bound(sections_.begin(), sections_.end(), name,
+                            [&](const Entry& entry, std::string_view key) {
+                                return CompareFolded(NameOf(entry), key) < 0;
+                            });
+}
+
+bool TFastIniFile::Matches(std::vector<Entry>::const_iterator at, std::string_view name) const {
+    return at != sections_.end() && CompareFolded(NameOf(*at), name) == 0;
 }
 
 const TFastIniSection* TFastIniFile::FindSection(std::string_view name) const {
-    const std::string folded = FoldCase(name);
-    const auto at = LowerBound(folded);
-    if (at == sections_.end() || at->folded != folded)
-        return nullptr;
-    return at->section.get();
+    const auto at = LowerBound(name);
+    return Matches(at, name) ? at->section.get() : nullptr;
 }
 
 TFastIniSection& TFastIniFile::FindOrAddSection(std::string_view name) {
-    std::string folded = FoldCase(name);
-    const auto at = LowerBound(folded);
-    if (at != sections_.end() && at->folded == folded)
-        return *at->section;
-    auto section = std::make_unique<TFastIniSection>();
-    auto& result = *section;
-    sections_.insert(at, {std::move(folded), std::string(name), std::move(section)});
-    return result;
+    auto at = LowerBound(name);
+    if (!Matches(at, name)) {
+        const std::size_t offset = text_.size();
+        text_ += name;
+        at = sections_.insert(at, {static_cast<std::uint32_t>(offset),
+                                   static_cast<std::uint32_t>(name.size()), nullptr});
+    }
+    if (!at->section)
+        at->section = std::make_unique<TFastIniSection>();
+    return *at->section;
 }
 
 std::string TFastIniFile::ReadString(std::string_view section, std::string_view key,
@@ -274,13 +308,14 @@ void TFastIniFile::WriteString(std::string_view section, std::string_view key,
                                std::string_view value) {
     if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value))
         return; // it would add lines of its own to the file
-    const std::size_t offset = text_.size();
-    if (offset + key.size() + value.size() + 1 > kMaxTextBytes)
+    if (text_.size() + section.size() + key.size() + value.size() + 1 > kMaxTextBytes)
         return; // no place for it in the text
+    TFastIniSection& found = FindOrAddSection(section);
+    const std::size_t offset = text_.size();
     text_ += key;
     text_ += '=';
     text_ += value;
-    if (!FindOrAddSection(section).AddLine(text_, offset, text_.size() - offset))
+    if (!found.AddLine(text_, offset, text_.size() - offset))
         text_.resize(offset); // refused: the text it would have used is not kept
 }
 
@@ -293,7 +328,7 @@ void TFastIniFile::ReadSection(std::string_view section, TStrings& list) const {
 void TFastIniFile::ReadSections(TStrings& list) const {
     list.clear();
     for (const auto& entry : sections_)
-        list.push_back(entry.name);
+        list.emplace_back(NameOf(entry));
 }
 
 void TFastIniFile::ReadSectionValues(std::string_view section, TStrings& list) const {
@@ -303,16 +338,14 @@ void TFastIniFile::ReadSectionValues(std::string_view section, TStrings& list) c
 }
 
 void TFastIniFile::EraseSection(std::string_view section) {
-    const std::string folded = FoldCase(section);
-    const auto at = LowerBound(folded);
-    if (at != sections_.end() && at->folded == folded)
+    const auto at = LowerBound(section);
+    if (Matches(at, section))
         sections_.erase(at);
 }
 
 void TFastIniFile::DeleteKey(std::string_view section, std::string_view key) {
-    const std::string folded = FoldCase(section);
-    const auto at = LowerBound(folded);
-    if (at == sections_.end() || at->folded != folded)
+    const auto at = LowerBound(section);
+    if (!Matches(at, section) || !at->section)
         return;
     if (at->section->DeleteKey(text_, key) && at->section->Count() == 0)
         sections_.erase(at);

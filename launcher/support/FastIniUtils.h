@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace lumora {
@@ -85,13 +84,17 @@ class TFastIniFile : public TCustomIniFile {
     const TFastIniSection* FindSection(std::string_view name) const;
 
   private:
+    // A section's name as a place in text_, and its keys once it has any: a file of many
+    // empty sections costs little more than its size.
     struct Entry {
-        std::string folded;
-        std::string name;
+        std::uint32_t name;
+        std::uint32_t nameLength;
         std::unique_ptr<TFastIniSection> section;
     };
-    std::vector<Entry>::iterator LowerBound(const std::string& folded);
-    std::vector<Entry>::const_iterator LowerBound(const std::string& folded) const;
+    std::string_view NameOf(const Entry& entry) const;
+    std::vector<Entry>::iterator LowerBound(std::string_view name);
+    std::vector<Entry>::const_iterator LowerBound(std::string_view name) const;
+    bool Matches(std::vector<Entry>::const_iterator at, std::string_view name) const;
     TFastIniSection& FindOrAddSection(std::string_view name);
     void LoadValues();
     void ParseText(); // parses text_
@@ -104,14 +107,16 @@ class TFastIniFile : public TCustomIniFile {
         void Finish();
 
       private:
+        void Index(std::size_t entry);
         TFastIniFile& file_;
-        std::unordered_set<std::string> index_;
-        TFastIniSection* current_ = nullptr;
+        // Open addressing over the sections read so far: position + 1, 0 for a free slot.
+        std::vector<std::uint32_t> index_;
+        Entry* current_ = nullptr;
     };
 
     // The file's text and every line written since; the sections point into it.
     std::string text_;
-    std::vector<Entry> sections_; // sorted by folded name
+    std::vector<Entry> sections_; // sorted by folded name once loaded
     bool unreadable_ = false;
 };
 

@@ -321,11 +321,19 @@ TEST(IniDifferential, ManySectionsFollowTheModel) {
         if (coin(random) != 0)
             text += "k" + std::to_string(number(random)) + "=" + std::to_string(i) + "\n";
     }
+    TFastIniFile fast;
+    fast.SetText(text);
+    ASSERT_EQ(fast.GetStrings(), FastModel(text));
     TMemIniFile file;
     MemModel model;
     file.SetText(text);
     model.SetText(text);
     ASSERT_EQ(file.GetStrings(), model.Strings());
+    TStrings sections;
+    file.ReadSections(sections);
+    TStrings fastSections;
+    fast.ReadSections(fastSections);
+    EXPECT_EQ(fastSections.size(), sections.size()) << "each name once, empty sections too";
     for (int i = 0; i < 300; ++i) {
         const std::string section = "S" + std::to_string(number(random));
         const std::string key = "K" + std::to_string(number(random));
