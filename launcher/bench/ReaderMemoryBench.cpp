@@ -1,6 +1,6 @@
 // Prints the peak heap memory each reader of the launcher needs for hostile files at their
-// size caps (blank lines, one key repeated, many short keys), next to the bound of 4 x the
-// file size + 64 MB. Usage: lumora_reader_memory_bench [SCALE] (default 1: the sizes below).
+// size caps (blank lines, one key repeated, many short keys or sections), next to the bound of 4 x
+// the file size + 64 MB. Usage: lumora_reader_memory_bench [SCALE] (default 1: the sizes below).
 #include "HeapCounter.h"
 #include "project/LauncherProject.h"
 #include "support/ConfigUtils.h"
@@ -33,6 +33,18 @@ std::string ShortKeys(const std::string& head, std::size_t size) {
     text.reserve(size);
     for (unsigned i = 0;; ++i) {
         const std::string line = "k" + std::to_string(i) + "=v\r\n";
+        if (text.size() + line.size() > size)
+            break;
+        text += line;
+    }
+    return text;
+}
+
+std::string ShortSections(std::size_t size) {
+    std::string text;
+    text.reserve(size);
+    for (unsigned i = 0;; ++i) {
+        const std::string line = "[s" + std::to_string(i) + "]\r\n";
         if (text.size() + line.size() > size)
             break;
         text += line;
@@ -91,12 +103,16 @@ int main(int argc, char** argv) {
          [&](std::size_t n) { return Repeat(info, "Caption=x\r\n", n); }, loadProject},
         {"project load (TMemIniFile)", "short distinct keys", "autorun.inf", mb(64),
          [&](std::size_t n) { return ShortKeys(info, n); }, loadProject},
+        {"project load (TMemIniFile)", "short distinct sections", "autorun.inf", mb(64),
+         ShortSections, loadProject},
         {"language file (TFastIniFile)", "blank lines", "Default.lng", mb(16),
          [&](std::size_t n) { return Repeat(form, "\r\n", n); }, fastIni},
         {"language file (TFastIniFile)", "one key repeated", "Default.lng", mb(16),
          [&](std::size_t n) { return Repeat(form, "k=v\r\n", n); }, fastIni},
         {"language file (TFastIniFile)", "short distinct keys", "Default.lng", mb(16),
          [&](std::size_t n) { return ShortKeys(form, n); }, fastIni},
+        {"language file (TFastIniFile)", "short distinct sections", "Default.lng", mb(16),
+         ShortSections, fastIni},
         {"dump mode (TFastIniFile save)", "one key repeated", "Default.lng", mb(16),
          [&](std::size_t n) { return Repeat(form, "k=v\r\n", n); }, dump},
         {"profile read (TIniFileEx)", "blank lines", "Default.lng", mb(64),
@@ -107,7 +123,7 @@ int main(int argc, char** argv) {
          [&](std::size_t n) { return Repeat(form, "\r\n", n); }, profileWrite},
     };
     std::printf("Peak heap of the launcher's readers; bound: 4 x file + 64 MB\n");
-    std::printf("%-30s %-20s %9s %10s %9s\n", "reader", "file", "size MB", "peak MB", "bound MB");
+    std::printf("%-30s %-24s %9s %10s %9s\n", "reader", "file", "size MB", "peak MB", "bound MB");
     for (const Case& c : cases) {
         const std::string path = folder + "/" + c.fileName;
         {
@@ -120,7 +136,7 @@ int main(int argc, char** argv) {
         const std::size_t base = heapcount::current.load();
         c.run(path);
         const double peak = static_cast<double>(heapcount::peak.load() - base) / kMiB;
-        std::printf("%-30s %-20s %9.1f %10.1f %9.0f%s\n", c.reader.c_str(), c.file.c_str(), fileMb,
+        std::printf("%-30s %-24s %9.1f %10.1f %9.0f%s\n", c.reader.c_str(), c.file.c_str(), fileMb,
                     peak, bound, peak > bound ? "  over the bound" : "");
         std::filesystem::remove(path);
         std::fflush(stdout);

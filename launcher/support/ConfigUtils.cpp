@@ -2,12 +2,14 @@
 
 #include "support/TextUtils.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 
 namespace lumora {
 
@@ -367,10 +369,10 @@ std::int32_t StrToIntDef(std::string_view text, std::int32_t defaultValue) {
 TMemIniFile::TMemIniFile(std::string fileName) : TCustomIniFile(std::move(fileName)) {
     if (FileName().empty())
         return;
-    // Parsed straight from the file's text: a list of its lines would cost a string for
-    // every blank line.
-    if (const auto bytes = ReadFileBytes(FileName(), kMaxIniFileBytes)) {
-        SetText(*bytes);
+    if (auto bytes = ReadFileBytes(FileName(), kMaxIniFileBytes)) {
+        text_ = DecodeFileText(*bytes);
+        bytes.reset(); // the decoded text is all that is kept
+        ParseText();
         return;
     }
     std::error_code error;
@@ -378,180 +380,291 @@ TMemIniFile::TMemIniFile(std::string fileName) : TCustomIniFile(std::move(fileNa
 }
 
 void TMemIniFile::SetText(std::string_view bytes) {
-    const std::string text = DecodeFileText(bytes);
-    sections_.clear();
-    sectionIndex_.clear();
-    Section* current = nullptr;
-    ForEachLine(text, [&](std::string_view line) { ParseLine(current, line); });
+    text_ = DecodeFileText(bytes);
+    ParseText();
 }
 
 void TMemIniFile::SetStrings(const TStrings& lines) {
+    // The lines become one text, so that they are kept the same way as a file's lines.
+    std::size_t total = 0;
+    for (const auto& raw : lines)
+        total += raw.size();
+    text_.clear();
+    text_.shrink_to_fit();
+    text_.reserve(total); // no reallocation below: the views stay valid
     sections_.clear();
     sectionIndex_.clear();
-    Section* current = nullptr;
-    for (const auto& raw : lines)
-        ParseLine(current, raw);
+    SectionEntry* current = nullptr;
+    for (const auto& raw : lines) {
+        const std::size_t offset = text_.size();
+        text_ += raw;
+        ParseLine(current, std::string_view(text_).substr(offset, raw.size()));
+    }
 }
 
-void TMemIniFile::ParseLine(Section*& current, std::string_view raw) {
+void TMemIniFile::ParseText() {
+    if (text_.size() >= kWritten)
+        throw EAppIniError("INI text too large");
+    sections_.clear();
+    sectionIndex_.clear();
+    SectionEntry* current = nullptr;
+    ForEachLine(text_, [&](std::string_view line) { ParseLine(current, line); });
+}
+
+void TMemIniFile::ParseLine(SectionEntry*& current, std::string_view raw) {
     const std::string_view line = TrimBlanks(raw);
     if (line.empty() || line.front() == ';')
         return;
+    const auto place = [&](std::string_view part) {
+        return Line{static_cast<std::uint32_t>(part.data() - text_.data()),
+                    static_cast<std::uint32_t>(part.size())};
+    };
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
         const std::string_view name = TrimBlanks(line.substr(1, line.size() - 2));
         // Only the last section of a name counts: a repeat starts the first one over.
         current = FindSection(name);
         if (current != nullptr) {
-            current->name = name;
-            current->lines.clear();
-            current->keys.clear();
-            current->plain.clear();
+            current->name = place(name);
+            current->body.reset();
         } else {
-            current = &AddSection(name);
+            current = &AddSection(place(name));
         }
         return;
     }
     if (current == nullptr)
         return;
-    const auto eq = line.find('=');
-    if (eq == std::string_view::npos) {
-        // A repeated line without "=" says nothing new.
-        const std::size_t hash = std::hash<std::string_view>{}(line);
-        const auto [first, last] = current->plain.equal_range(hash);
-        for (auto it = first; it != last; ++it)
-            if (current->lines[it->second] == line)
-                return;
-        current->plain.emplace(hash, current->lines.size());
-        current->lines.emplace_back(line);
-    } else {
-        std::string stored(TrimBlanks(line.substr(0, eq)));
-        stored += '=';
-        stored += TrimBlanks(line.substr(eq + 1));
-        AddLine(*current, std::move(stored));
+    AddLine(Body(*current), place(line));
+}
+
+std::string_view TMemIniFile::TextOf(Line line) const {
+    return std::string_view(text_).substr(line.offset, line.length & ~kWritten);
+}
+
+TMemIniFile::LineKey TMemIniFile::KeyOf(Line line) const {
+    const std::string_view text = TextOf(line);
+    const auto eq = text.find('=');
+    if (eq == std::string_view::npos)
+        return {false, text};
+    const std::string_view key = text.substr(0, eq);
+    return {true, (line.length & kWritten) != 0 ? key : TrimBlanks(key)};
+}
+
+std::string_view TMemIniFile::ValueOf(Line line) const {
+    const std::string_view text = TextOf(line);
+    const std::string_view value = text.substr(text.find('=') + 1);
+    return (line.length & kWritten) != 0 ? value : TrimBlanks(value);
+}
+
+std::string TMemIniFile::LineString(Line line) const {
+    const LineKey key = KeyOf(line);
+    if (!key.keyed)
+        return std::string(key.text);
+    std::string text(key.text);
+    text += '=';
+    text += ValueOf(line);
+    return text;
+}
+
+namespace {
+
+std::size_t HashLineKey(bool keyed, std::string_view text) {
+    return keyed ? FoldedHash(text) : std::hash<std::string_view>{}(text)*31 + 1;
+}
+
+} // namespace
+
+std::optional<std::size_t> TMemIniFile::FindLine(const Section& section, LineKey key) const {
+    const std::size_t capacity = section.index.size();
+    if (capacity == 0)
+        return std::nullopt;
+    for (std::size_t slot = HashLineKey(key.keyed, key.text) & (capacity - 1);
+         section.index[slot] != 0; slot = (slot + 1) & (capacity - 1)) {
+        const std::size_t line = section.index[slot] - 1;
+        const LineKey other = KeyOf(section.lines[line]);
+        if (other.keyed == key.keyed &&
+            (key.keyed ? CompareFolded(other.text, key.text) == 0 : other.text == key.text))
+            return line;
     }
+    return std::nullopt;
+}
+
+void TMemIniFile::IndexLine(Section& section, std::size_t line) {
+    // Kept at most three quarters full; the size is a power of two.
+    if ((section.indexed + 1) * 4 > section.index.size() * 3) {
+        std::vector<std::uint32_t> old = std::move(section.index);
+        section.index.assign(std::max<std::size_t>(16, old.size() * 2), 0);
+        section.indexed = 0;
+        for (const std::uint32_t entry : old)
+            if (entry != 0)
+                IndexLine(section, entry - 1);
+    }
+    const LineKey key = KeyOf(section.lines[line]);
+    const std::size_t mask = section.index.size() - 1;
+    std::size_t slot = HashLineKey(key.keyed, key.text) & mask;
+    while (section.index[slot] != 0)
+        slot = (slot + 1) & mask;
+    section.index[slot] = static_cast<std::uint32_t>(line + 1);
+    ++section.indexed;
+}
+
+void TMemIniFile::ReindexLines(Section& section) {
+    section.index.clear();
+    section.index.shrink_to_fit();
+    section.indexed = 0;
+    for (std::size_t i = 0; i < section.lines.size(); ++i)
+        IndexLine(section, i);
+}
+
+TMemIniFile::Line TMemIniFile::AppendText(std::string_view text, bool written) {
+    if (text_.size() + text.size() >= kWritten)
+        throw EAppIniError("INI text too large");
+    const Line line{static_cast<std::uint32_t>(text_.size()),
+                    static_cast<std::uint32_t>(text.size()) | (written ? kWritten : 0u)};
+    text_ += text;
+    return line;
 }
 
 TStrings TMemIniFile::GetStrings() const {
     TStrings lines;
     for (const auto& section : sections_) {
-        lines.push_back("[" + section.name + "]");
-        lines.insert(lines.end(), section.lines.begin(), section.lines.end());
+        lines.push_back("[" + std::string(TextOf(section.name)) + "]");
+        if (section.body)
+            for (const Line line : section.body->lines)
+                lines.push_back(LineString(line));
         lines.emplace_back();
     }
     return lines;
 }
 
-TMemIniFile::Section& TMemIniFile::AddSection(std::string_view name) {
-    sections_.push_back({std::string(name), {}, {}, {}});
-    sectionIndex_[FoldCase(name)] = sections_.size() - 1;
+TMemIniFile::SectionEntry& TMemIniFile::AddSection(Line name) {
+    sections_.push_back({name, nullptr});
+    IndexSection(sections_.size() - 1);
     return sections_.back();
 }
 
-void TMemIniFile::AddLine(Section& section, std::string line) {
-    const auto eq = line.find('=');
-    if (eq != std::string::npos) {
+TMemIniFile::Section& TMemIniFile::Body(SectionEntry& entry) {
+    if (!entry.body)
+        entry.body = std::make_unique<Section>();
+    return *entry.body;
+}
+
+void TMemIniFile::IndexSection(std::size_t section) {
+    // Kept at most three quarters full; the size is a power of two.
+    if (sections_.size() * 4 > sectionIndex_.size() * 3)
+        Reindex(); // places every section, this one included
+    else
+        PlaceSection(section);
+}
+
+void TMemIniFile::PlaceSection(std::size_t section) {
+    const std::size_t mask = sectionIndex_.size() - 1;
+    std::size_t slot = FoldedHash(TextOf(sections_[section].name)) & mask;
+    while (sectionIndex_[slot] != 0)
+        slot = (slot + 1) & mask;
+    sectionIndex_[slot] = static_cast<std::uint32_t>(section + 1);
+}
+
+void TMemIniFile::AddLine(Section& section, Line line) {
+    const LineKey key = KeyOf(line);
+    if (const auto at = FindLine(section, key)) {
         // The last of repeated keys counts: it takes over the first one's line.
-        const auto [at, added] = section.keys.try_emplace(
-            FoldCase(std::string_view(line).substr(0, eq)), section.lines.size());
-        if (!added) {
-            section.lines[at->second] = std::move(line);
-            return;
-        }
+        if (key.keyed)
+            section.lines[*at] = line;
+        return;
     }
-    section.lines.push_back(std::move(line));
+    section.lines.push_back(line);
+    IndexLine(section, section.lines.size() - 1);
 }
 
 void TMemIniFile::Reindex() {
-    sectionIndex_.clear();
-    for (std::size_t s = 0; s < sections_.size(); ++s) {
-        auto& section = sections_[s];
-        sectionIndex_[FoldCase(section.name)] = s;
-        section.keys.clear();
-        section.plain.clear();
-        for (std::size_t i = 0; i < section.lines.size(); ++i) {
-            const auto eq = section.lines[i].find('=');
-            if (eq != std::string::npos)
-                section.keys[FoldCase(std::string_view(section.lines[i]).substr(0, eq))] = i;
-            else
-                section.plain.emplace(std::hash<std::string>{}(section.lines[i]), i);
-        }
+    std::size_t capacity = 16;
+    while (sections_.size() * 4 > capacity * 3)
+        capacity *= 2;
+    sectionIndex_.assign(capacity, 0);
+    sectionIndex_.shrink_to_fit();
+    for (std::size_t s = 0; s < sections_.size(); ++s)
+        PlaceSection(s);
+}
+
+const TMemIniFile::SectionEntry* TMemIniFile::FindSection(std::string_view name) const {
+    const std::size_t capacity = sectionIndex_.size();
+    if (capacity == 0)
+        return nullptr;
+    for (std::size_t slot = FoldedHash(name) & (capacity - 1); sectionIndex_[slot] != 0;
+         slot = (slot + 1) & (capacity - 1)) {
+        const SectionEntry& entry = sections_[sectionIndex_[slot] - 1];
+        if (CompareFolded(TextOf(entry.name), name) == 0)
+            return &entry;
     }
+    return nullptr;
 }
 
-const TMemIniFile::Section* TMemIniFile::FindSection(std::string_view name) const {
-    const auto it = sectionIndex_.find(FoldCase(name));
-    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
-}
-
-TMemIniFile::Section* TMemIniFile::FindSection(std::string_view name) {
-    const auto it = sectionIndex_.find(FoldCase(name));
-    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+TMemIniFile::SectionEntry* TMemIniFile::FindSection(std::string_view name) {
+    return const_cast<SectionEntry*>(std::as_const(*this).FindSection(name));
 }
 
 std::string TMemIniFile::ReadString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue) const {
-    const Section* found = FindSection(section);
-    if (found == nullptr)
+    const SectionEntry* found = FindSection(section);
+    if (found == nullptr || !found->body)
         return std::string(defaultValue);
-    const auto it = found->keys.find(FoldCase(key));
-    if (it == found->keys.end())
+    const auto at = FindLine(*found->body, {true, key});
+    if (!at)
         return std::string(defaultValue);
-    const std::string& line = found->lines[it->second];
-    return line.substr(line.find('=') + 1);
+    return std::string(ValueOf(found->body->lines[*at]));
 }
 
 void TMemIniFile::WriteString(std::string_view section, std::string_view key,
                               std::string_view value) {
     RequireSingleLine(section, key, value);
-    Section* found = FindSection(section);
+    SectionEntry* found = FindSection(section);
     if (found == nullptr)
-        found = &AddSection(section);
+        found = &AddSection(AppendText(section, false));
     std::string line(key);
     line += '=';
     line += value;
-    const auto it = found->keys.find(FoldCase(key));
-    if (it != found->keys.end())
-        found->lines[it->second] = std::move(line);
-    else
-        AddLine(*found, std::move(line));
+    AddLine(Body(*found), AppendText(line, true));
 }
 
 void TMemIniFile::ReadSection(std::string_view section, TStrings& list) const {
     list.clear();
-    if (const Section* found = FindSection(section))
-        for (const auto& line : found->lines)
-            if (const auto eq = line.find('='); eq != std::string::npos)
-                list.push_back(line.substr(0, eq));
+    if (const SectionEntry* found = FindSection(section); found && found->body)
+        for (const Line line : found->body->lines)
+            if (const LineKey key = KeyOf(line); key.keyed)
+                list.emplace_back(key.text);
 }
 
 void TMemIniFile::ReadSections(TStrings& list) const {
     list.clear();
     for (const auto& section : sections_)
-        list.push_back(section.name);
+        list.emplace_back(TextOf(section.name));
 }
 
 void TMemIniFile::ReadSectionValues(std::string_view section, TStrings& list) const {
     list.clear();
-    if (const Section* found = FindSection(section))
-        list = found->lines;
+    if (const SectionEntry* found = FindSection(section); found && found->body) {
+        list.reserve(found->body->lines.size());
+        for (const Line line : found->body->lines)
+            list.push_back(LineString(line));
+    }
 }
 
 void TMemIniFile::EraseSection(std::string_view section) {
-    const std::string folded = FoldCase(section);
-    std::erase_if(sections_, [&](const Section& s) { return FoldCase(s.name) == folded; });
+    std::erase_if(sections_, [&](const SectionEntry& s) {
+        return CompareFolded(TextOf(s.name), section) == 0;
+    });
     Reindex();
 }
 
 void TMemIniFile::DeleteKey(std::string_view section, std::string_view key) {
-    Section* found = FindSection(section);
-    if (found == nullptr)
+    SectionEntry* found = FindSection(section);
+    if (found == nullptr || !found->body)
         return;
-    const std::string folded = FoldCase(key);
-    std::erase_if(found->lines, [&](const std::string& line) {
-        const auto eq = line.find('=');
-        return eq != std::string::npos && FoldCase(std::string_view(line).substr(0, eq)) == folded;
+    std::erase_if(found->body->lines, [&](const Line line) {
+        const LineKey lineKey = KeyOf(line);
+        return lineKey.keyed && CompareFolded(lineKey.text, key) == 0;
     });
-    Reindex();
+    ReindexLines(*found->body);
 }
 
 void TMemIniFile::UpdateFile() {
@@ -562,8 +675,8 @@ void TMemIniFile::UpdateFile() {
 }
 
 bool TMemIniFile::ValueExists(std::string_view section, std::string_view key) const {
-    const Section* found = FindSection(section);
-    return found != nullptr && found->keys.contains(FoldCase(key));
+    const SectionEntry* found = FindSection(section);
+    return found != nullptr && found->body && FindLine(*found->body, {true, key}).has_value();
 }
 
 // --- TIniFileEx ------------------------------------------------------------------------------

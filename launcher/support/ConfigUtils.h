@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -83,22 +84,59 @@ class TMemIniFile : public TCustomIniFile {
     bool ValueExists(std::string_view section, std::string_view key) const override;
 
   private:
-    struct Section {
-        std::string name;
-        TStrings lines; // "key=value", or a line without "=" kept as it was
-        std::unordered_map<std::string, std::size_t> keys;       // folded key -> line holding it
-        std::unordered_multimap<std::size_t, std::size_t> plain; // hash -> line without "="
+    // A line of a section as a place in text_: a file's line without its blanks at both ends
+    // ("key = value" reads as "key=value") or, flagged kWritten, a "key=value" line as
+    // WriteString was given it (split at its first "=", nothing trimmed).
+    struct Line {
+        std::uint32_t offset;
+        std::uint32_t length; // with kWritten
     };
-    const Section* FindSection(std::string_view name) const;
-    Section* FindSection(std::string_view name);
-    Section& AddSection(std::string_view name);
-    void AddLine(Section& section, std::string line);
-    // One line of a file being parsed; blank lines and comments leave nothing behind.
-    void ParseLine(Section*& current, std::string_view raw);
+    static constexpr std::uint32_t kWritten = 0x80000000u;
+    // What identifies a line: its key (folded when compared) or, without "=", its whole text.
+    struct LineKey {
+        bool keyed;
+        std::string_view text;
+    };
+    struct Section {
+        std::vector<Line> lines;
+        // Open addressing over lines by LineKey: line number + 1, 0 for a free slot.
+        std::vector<std::uint32_t> index;
+        std::size_t indexed = 0;
+    };
+    // A section's name as a place in text_, and its lines once it has any: a file of many
+    // empty sections costs little more than its size.
+    struct SectionEntry {
+        Line name;
+        std::unique_ptr<Section> body;
+    };
+    std::string_view TextOf(Line line) const;
+    LineKey KeyOf(Line line) const;
+    std::string_view ValueOf(Line line) const; // the text after "=" of a keyed line
+    std::string LineString(Line line) const;   // "key=value", or the line without "="
+    std::optional<std::size_t> FindLine(const Section& section, LineKey key) const;
+    void IndexLine(Section& section, std::size_t line);
+    void ReindexLines(Section& section);
+    Line AppendText(std::string_view text, bool written);
+    const SectionEntry* FindSection(std::string_view name) const;
+    SectionEntry* FindSection(std::string_view name);
+    SectionEntry& AddSection(Line name);
+    static Section& Body(SectionEntry& entry);
+    void IndexSection(std::size_t section); // adds sections_[section] to sectionIndex_
+    void PlaceSection(std::size_t section);
+    // Adds the line or lets it replace the line of the same key; a repeated line without "="
+    // is kept once.
+    void AddLine(Section& section, Line line);
+    // One line of text_ being parsed; blank lines and comments leave nothing behind.
+    void ParseLine(SectionEntry*& current, std::string_view raw);
+    void ParseText();
     void Reindex();
 
-    std::vector<Section> sections_;
-    std::unordered_map<std::string, std::size_t> sectionIndex_; // folded name -> last section
+    // The file's text and every line written since: lines are places in it, so a file of
+    // many short lines costs little more than its size.
+    std::string text_;
+    std::vector<SectionEntry> sections_;
+    // Open addressing over sections_ by folded name: position + 1, 0 for a free slot.
+    std::vector<std::uint32_t> sectionIndex_;
     bool unreadable_ = false; // the file is there but could not be read: UpdateFile refuses
 };
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <unordered_set>
 
 namespace lumora {
 
@@ -13,96 +12,108 @@ namespace {
 
 // Language files stay far below this; larger files are treated as unreadable.
 constexpr std::size_t kMaxFastIniBytes = 256u << 20;
+// Names and values are 32-bit places in the text.
+constexpr std::size_t kMaxTextBytes = 0xFFFFFFFFu;
 
 } // namespace
 
 // --- TFastIniSection -------------------------------------------------------------------------
 
-std::vector<TFastIniSection::Name>::const_iterator
-TFastIniSection::LowerBound(const std::string& folded) const {
-    return std::lower_bound(
-        names_.begin(), names_.end(), folded,
-        [](const Name& entry, const std::string& key) { return entry.folded < key; });
+std::string_view TFastIniSection::NameOf(std::string_view text, const Item& item) {
+    return text.substr(item.name, item.nameLength);
 }
 
-std::size_t TFastIniSection::LoadHash::operator()(std::uint32_t i) const {
-    return std::hash<std::string>{}((*names)[i].folded);
+std::string_view TFastIniSection::ValueOf(std::string_view text, const Item& item) {
+    return text.substr(item.value, item.valueLength);
 }
 
-bool TFastIniSection::LoadEqual::operator()(std::uint32_t a, std::uint32_t b) const {
-    return (*names)[a].folded == (*names)[b].folded;
+std::vector<TFastIniSection::Item>::const_iterator
+TFastIniSection::LowerBound(std::string_view text, std::string_view name) const {
+    return std::lower_bound(items_.begin(), items_.end(), name,
+                            [&](const Item& item, std::string_view key) {
+                                return CompareFolded(NameOf(text, item), key) < 0;
+                            });
 }
 
-bool TFastIniSection::Insert(std::string_view name, std::string_view value) {
-    std::string folded = FoldCase(name);
+void TFastIniSection::Compact(std::string_view text) {
+    std::sort(items_.begin(), items_.end(), [&](const Item& a, const Item& b) {
+        const int order = CompareFolded(NameOf(text, a), NameOf(text, b));
+        return order != 0 ? order < 0 : a.name < b.name;
+    });
+    items_.erase(std::unique(items_.begin(), items_.end(),
+                             [&](const Item& a, const Item& b) {
+                                 return CompareFolded(NameOf(text, a), NameOf(text, b)) == 0;
+                             }),
+                 items_.end());
+}
+
+void TFastIniSection::EndLoad(std::string_view text) {
+    loading_ = false;
+    Compact(text);
+}
+
+bool TFastIniSection::AddLine(std::string_view text, std::size_t offset, std::size_t length) {
+    const std::string_view line = text.substr(offset, length);
+    std::string_view name = line;
+    std::string_view value;
+    if (const auto eq = line.find('='); eq != std::string_view::npos) {
+        name = TrimBlanks(line.substr(0, eq));
+        value = TrimBlanks(line.substr(eq + 1));
+    }
+    // An empty part is placed at its line, so that the places follow the file's order.
+    const auto place = [&](std::string_view part) {
+        return static_cast<std::uint32_t>(part.empty() ? offset : part.data() - text.data());
+    };
+    const Item item{place(name), static_cast<std::uint32_t>(name.size()), place(value),
+                    static_cast<std::uint32_t>(value.size())};
     if (loading_) {
-        if (!loadIndex_)
-            loadIndex_ = std::make_unique<LoadIndex>(0, LoadHash{&names_}, LoadEqual{&names_});
-        names_.push_back(
-            {std::move(folded), std::string(name), static_cast<std::uint32_t>(values_.size())});
-        if (!loadIndex_->insert(static_cast<std::uint32_t>(names_.size() - 1)).second) {
-            names_.pop_back(); // the first occurrence keeps its value
-            return false;
+        if (items_.size() == items_.capacity()) {
+            Compact(text);
+            if (items_.size() * 2 > items_.capacity())
+                items_.reserve(std::max<std::size_t>(16, items_.capacity() * 2));
         }
-        values_.emplace_back(value);
+        items_.push_back(item);
         return true;
     }
-    const auto at = LowerBound(folded);
-    if (at != names_.end() && at->folded == folded)
+    const auto at = LowerBound(text, name);
+    if (at != items_.end() && CompareFolded(NameOf(text, *at), name) == 0)
         return false; // the first occurrence keeps its value; the new one is dropped
-    names_.insert(
-        at, {std::move(folded), std::string(name), static_cast<std::uint32_t>(values_.size())});
-    values_.emplace_back(value);
+    items_.insert(at, item);
     return true;
 }
 
-void TFastIniSection::EndLoad() {
-    loading_ = false;
-    loadIndex_.reset();
-    std::stable_sort(names_.begin(), names_.end(),
-                     [](const Name& a, const Name& b) { return a.folded < b.folded; });
-    // Stable sort keeps the first occurrence of each name in front of its repeats.
-    names_.erase(std::unique(names_.begin(), names_.end(),
-                             [](const Name& a, const Name& b) { return a.folded == b.folded; }),
-                 names_.end());
+std::optional<std::string_view> TFastIniSection::Find(std::string_view text,
+                                                      std::string_view name) const {
+    const auto at = LowerBound(text, name);
+    if (at == items_.end() || CompareFolded(NameOf(text, *at), name) != 0)
+        return std::nullopt;
+    return ValueOf(text, *at);
 }
 
-bool TFastIniSection::AddLine(std::string_view line) {
-    const auto eq = line.find('=');
-    if (eq == std::string_view::npos)
-        return Insert(line, {});
-    return Insert(TrimBlanks(line.substr(0, eq)), TrimBlanks(line.substr(eq + 1)));
-}
-
-const std::string* TFastIniSection::Find(std::string_view name) const {
-    const std::string folded = FoldCase(name);
-    const auto at = LowerBound(folded);
-    if (at == names_.end() || at->folded != folded)
-        return nullptr;
-    return &values_[at->value];
-}
-
-bool TFastIniSection::DeleteKey(std::string_view name) {
-    const std::string folded = FoldCase(name);
-    const auto at = LowerBound(folded);
-    if (at == names_.end() || at->folded != folded)
+bool TFastIniSection::DeleteKey(std::string_view text, std::string_view name) {
+    const auto at = LowerBound(text, name);
+    if (at == items_.end() || CompareFolded(NameOf(text, *at), name) != 0)
         return false;
-    names_.erase(at); // its value stays behind unreferenced
+    items_.erase(at);
     return true;
 }
 
-void TFastIniSection::ReadNames(TStrings& list) const {
+void TFastIniSection::ReadNames(std::string_view text, TStrings& list) const {
     list.clear();
-    list.reserve(names_.size());
-    for (const auto& entry : names_)
-        list.push_back(entry.name);
+    list.reserve(items_.size());
+    for (const auto& item : items_)
+        list.emplace_back(NameOf(text, item));
 }
 
-void TFastIniSection::ReadNameValues(TStrings& list) const {
+void TFastIniSection::ReadNameValues(std::string_view text, TStrings& list) const {
     list.clear();
-    list.reserve(names_.size());
-    for (const auto& entry : names_)
-        list.push_back(entry.name + "=" + values_[entry.value]);
+    list.reserve(items_.size());
+    for (const auto& item : items_) {
+        std::string line(NameOf(text, item));
+        line += '=';
+        line += ValueOf(text, item);
+        list.push_back(std::move(line));
+    }
 }
 
 // --- TFastIniFile ----------------------------------------------------------------------------
@@ -114,9 +125,10 @@ TFastIniFile::TFastIniFile(std::string fileName) : TCustomIniFile(std::move(file
 void TFastIniFile::LoadValues() {
     if (FileName().empty())
         return;
-    auto bytes = ReadFileBytes(FileName(), kMaxFastIniBytes);
-    if (bytes) {
-        SetText(*bytes);
+    if (auto bytes = ReadFileBytes(FileName(), kMaxFastIniBytes)) {
+        text_ = DecodeFileText(*bytes);
+        bytes.reset(); // the decoded text is all that is kept
+        ParseText();
         return;
     }
     std::error_code error;
@@ -124,16 +136,37 @@ void TFastIniFile::LoadValues() {
 }
 
 void TFastIniFile::SetText(std::string_view bytes) {
-    const std::string text = DecodeFileText(bytes);
+    text_ = DecodeFileText(bytes);
+    ParseText();
+}
+
+void TFastIniFile::ParseText() {
     Parser parser(*this);
-    ForEachLine(text, [&](std::string_view line) { parser.Line(line); });
+    if (text_.size() > kMaxTextBytes) {
+        text_.clear(); // places in it would not fit
+        parser.Finish();
+        return;
+    }
+    ForEachLine(text_, [&](std::string_view line) { parser.Line(line); });
     parser.Finish();
 }
 
 void TFastIniFile::SetStrings(const TStrings& lines) {
-    Parser parser(*this);
+    // The lines become one text, so that they are kept the same way as a file's lines.
+    std::size_t total = 0;
     for (const auto& line : lines)
-        parser.Line(line);
+        total += line.size();
+    text_.clear();
+    text_.shrink_to_fit();
+    Parser parser(*this);
+    if (total <= kMaxTextBytes) {
+        text_.reserve(total); // no reallocation below: the views stay valid
+        for (const auto& line : lines) {
+            const std::size_t offset = text_.size();
+            text_ += line;
+            parser.Line(std::string_view(text_).substr(offset, line.size()));
+        }
+    }
     parser.Finish();
 }
 
@@ -141,42 +174,69 @@ TFastIniFile::Parser::Parser(TFastIniFile& file) : file_(file) {
     file_.sections_.clear();
 }
 
+void TFastIniFile::Parser::Index(std::size_t entry) {
+    const auto& sections = file_.sections_;
+    if (sections.size() * 4 > index_.size() * 3) { // at most three quarters full
+        index_.assign(std::max<std::size_t>(16, index_.size() * 2), 0);
+        for (std::size_t i = 0; i < sections.size(); ++i)
+            if (i != entry)
+                Index(i);
+    }
+    const std::size_t mask = index_.size() - 1;
+    std::size_t slot = FoldedHash(file_.NameOf(sections[entry])) & mask;
+    while (index_[slot] != 0)
+        slot = (slot + 1) & mask;
+    index_[slot] = static_cast<std::uint32_t>(entry + 1);
+}
+
 void TFastIniFile::Parser::Line(std::string_view line) {
     if (line.empty() || line.front() == ';')
         return;
+    const auto place = [&](std::string_view part) {
+        return static_cast<std::size_t>(part.data() - file_.text_.data());
+    };
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
         const std::string_view name = line.substr(1, line.size() - 2);
-        std::string folded = FoldCase(name);
-        if (index_.contains(folded)) {
-            current_ = nullptr; // a repeated header: its lines are lost
-            return;
+        const std::size_t mask = index_.size() - 1;
+        for (std::size_t slot = index_.empty() ? 0 : FoldedHash(name) & mask;
+             !index_.empty() && index_[slot] != 0; slot = (slot + 1) & mask) {
+            if (CompareFolded(file_.NameOf(file_.sections_[index_[slot] - 1]), name) == 0) {
+                current_ = nullptr; // a repeated header: its lines are lost
+                return;
+            }
         }
-        index_.insert(folded);
-        auto section = std::make_unique<TFastIniSection>();
-        section->BeginLoad();
-        current_ = section.get();
-        file_.sections_.push_back({std::move(folded), std::string(name), std::move(section)});
+        file_.sections_.push_back({static_cast<std::uint32_t>(place(name)),
+                                   static_cast<std::uint32_t>(name.size()), nullptr});
+        Index(file_.sections_.size() - 1);
+        current_ = &file_.sections_.back();
         return;
     }
-    if (current_ != nullptr)
-        current_->AddLine(line);
+    if (current_ == nullptr)
+        return;
+    if (!current_->section) {
+        current_->section = std::make_unique<TFastIniSection>();
+        current_->section->BeginLoad();
+    }
+    current_->section->AddLine(file_.text_, place(line), line.size());
 }
 
 void TFastIniFile::Parser::Finish() {
     for (auto& entry : file_.sections_)
-        entry.section->EndLoad();
-    std::sort(file_.sections_.begin(), file_.sections_.end(),
-              [](const Entry& a, const Entry& b) { return a.folded < b.folded; });
+        if (entry.section)
+            entry.section->EndLoad(file_.text_);
+    std::sort(file_.sections_.begin(), file_.sections_.end(), [&](const Entry& a, const Entry& b) {
+        return CompareFolded(file_.NameOf(a), file_.NameOf(b)) < 0;
+    });
 }
 
 TStrings TFastIniFile::GetStrings() const {
     TStrings lines;
     TStrings values;
     for (const auto& entry : sections_) {
-        if (entry.section->Count() == 0)
+        if (!entry.section || entry.section->Count() == 0)
             continue;
-        lines.push_back("[" + entry.name + "]");
-        entry.section->ReadNameValues(values);
+        lines.push_back("[" + std::string(NameOf(entry)) + "]");
+        entry.section->ReadNameValues(text_, values);
         lines.insert(lines.end(), std::make_move_iterator(values.begin()),
                      std::make_move_iterator(values.end()));
     }
@@ -195,43 +255,52 @@ bool TFastIniFile::Save() const {
     return WriteFileAtomic(FileName(), text);
 }
 
-std::vector<TFastIniFile::Entry>::iterator TFastIniFile::LowerBound(const std::string& folded) {
-    return std::lower_bound(
-        sections_.begin(), sections_.end(), folded,
-        [](const Entry& entry, const std::string& key) { return entry.folded < key; });
+std::string_view TFastIniFile::NameOf(const Entry& entry) const {
+    return std::string_view(text_).substr(entry.name, entry.nameLength);
+}
+
+std::vector<TFastIniFile::Entry>::iterator TFastIniFile::LowerBound(std::string_view name) {
+    return std::lower_bound(sections_.begin(), sections_.end(), name,
+                            [&](const Entry& entry, std::string_view key) {
+                                return CompareFolded(NameOf(entry), key) < 0;
+                            });
 }
 
 std::vector<TFastIniFile::Entry>::const_iterator
-TFastIniFile::LowerBound(const std::string& folded) const {
-    return std::lower_bound(
-        sections_.begin(), sections_.end(), folded,
-        [](const Entry& entry, const std::string& key) { return entry.folded < key; });
+TFastIniFile::LowerBound(std::string_view name) const {
+    return std::lower_bound(sections_.begin(), sections_.end(), name,
+                            [&](const Entry& entry, std::string_view key) {
+                                return CompareFolded(NameOf(entry), key) < 0;
+                            });
+}
+
+bool TFastIniFile::Matches(std::vector<Entry>::const_iterator at, std::string_view name) const {
+    return at != sections_.end() && CompareFolded(NameOf(*at), name) == 0;
 }
 
 const TFastIniSection* TFastIniFile::FindSection(std::string_view name) const {
-    const std::string folded = FoldCase(name);
-    const auto at = LowerBound(folded);
-    if (at == sections_.end() || at->folded != folded)
-        return nullptr;
-    return at->section.get();
+    const auto at = LowerBound(name);
+    return Matches(at, name) ? at->section.get() : nullptr;
 }
 
 TFastIniSection& TFastIniFile::FindOrAddSection(std::string_view name) {
-    std::string folded = FoldCase(name);
-    const auto at = LowerBound(folded);
-    if (at != sections_.end() && at->folded == folded)
-        return *at->section;
-    auto section = std::make_unique<TFastIniSection>();
-    auto& result = *section;
-    sections_.insert(at, {std::move(folded), std::string(name), std::move(section)});
-    return result;
+    auto at = LowerBound(name);
+    if (!Matches(at, name)) {
+        const std::size_t offset = text_.size();
+        text_ += name;
+        at = sections_.insert(at, {static_cast<std::uint32_t>(offset),
+                                   static_cast<std::uint32_t>(name.size()), nullptr});
+    }
+    if (!at->section)
+        at->section = std::make_unique<TFastIniSection>();
+    return *at->section;
 }
 
 std::string TFastIniFile::ReadString(std::string_view section, std::string_view key,
                                      std::string_view defaultValue) const {
     if (const TFastIniSection* found = FindSection(section))
-        if (const std::string* value = found->Find(key))
-            return *value;
+        if (const auto value = found->Find(text_, key))
+            return std::string(*value);
     return std::string(defaultValue);
 }
 
@@ -239,49 +308,52 @@ void TFastIniFile::WriteString(std::string_view section, std::string_view key,
                                std::string_view value) {
     if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value))
         return; // it would add lines of its own to the file
-    std::string line(key);
-    line += '=';
-    line += value;
-    FindOrAddSection(section).AddLine(line);
+    if (text_.size() + section.size() + key.size() + value.size() + 1 > kMaxTextBytes)
+        return; // no place for it in the text
+    TFastIniSection& found = FindOrAddSection(section);
+    const std::size_t offset = text_.size();
+    text_ += key;
+    text_ += '=';
+    text_ += value;
+    if (!found.AddLine(text_, offset, text_.size() - offset))
+        text_.resize(offset); // refused: the text it would have used is not kept
 }
 
 void TFastIniFile::ReadSection(std::string_view section, TStrings& list) const {
     list.clear();
     if (const TFastIniSection* found = FindSection(section))
-        found->ReadNames(list);
+        found->ReadNames(text_, list);
 }
 
 void TFastIniFile::ReadSections(TStrings& list) const {
     list.clear();
     for (const auto& entry : sections_)
-        list.push_back(entry.name);
+        list.emplace_back(NameOf(entry));
 }
 
 void TFastIniFile::ReadSectionValues(std::string_view section, TStrings& list) const {
     list.clear();
     if (const TFastIniSection* found = FindSection(section))
-        found->ReadNameValues(list);
+        found->ReadNameValues(text_, list);
 }
 
 void TFastIniFile::EraseSection(std::string_view section) {
-    const std::string folded = FoldCase(section);
-    const auto at = LowerBound(folded);
-    if (at != sections_.end() && at->folded == folded)
+    const auto at = LowerBound(section);
+    if (Matches(at, section))
         sections_.erase(at);
 }
 
 void TFastIniFile::DeleteKey(std::string_view section, std::string_view key) {
-    const std::string folded = FoldCase(section);
-    const auto at = LowerBound(folded);
-    if (at == sections_.end() || at->folded != folded)
+    const auto at = LowerBound(section);
+    if (!Matches(at, section) || !at->section)
         return;
-    if (at->section->DeleteKey(key) && at->section->Count() == 0)
+    if (at->section->DeleteKey(text_, key) && at->section->Count() == 0)
         sections_.erase(at);
 }
 
 bool TFastIniFile::ValueExists(std::string_view section, std::string_view key) const {
     const TFastIniSection* found = FindSection(section);
-    return found != nullptr && found->Find(key) != nullptr;
+    return found != nullptr && found->Find(text_, key).has_value();
 }
 
 } // namespace lumora

@@ -4,55 +4,49 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace lumora {
 
-// One section of a TFastIniFile: values in insertion order, names sorted without regard to
-// letter case. The first occurrence of a name keeps its value; later ones are refused.
+// One section of a TFastIniFile: names sorted without regard to letter case. The first
+// occurrence of a name keeps its value; later ones are refused. Names and values are places
+// in the file's text, which every call is given, so a file of many short keys costs little
+// more than its size.
 class TFastIniSection {
   public:
-    // Adds "name=value" (trimmed) or a line without "=" (the whole line as the name, empty
-    // value). False when the name was already present.
-    bool AddLine(std::string_view line);
-    const std::string* Find(std::string_view name) const;
-    bool DeleteKey(std::string_view name);
-    std::size_t Count() const { return names_.size(); }
-    void ReadNames(TStrings& list) const;
-    void ReadNameValues(TStrings& list) const;
+    // Adds the line text[offset, offset + length): "name=value" (trimmed) or a line without
+    // "=" (the whole line as the name, empty value). False when the name was already present.
+    bool AddLine(std::string_view text, std::size_t offset, std::size_t length);
+    std::optional<std::string_view> Find(std::string_view text, std::string_view name) const;
+    bool DeleteKey(std::string_view text, std::string_view name);
+    std::size_t Count() const { return items_.size(); }
+    void ReadNames(std::string_view text, TStrings& list) const;
+    void ReadNameValues(std::string_view text, TStrings& list) const;
 
     // Loading appends unsorted and sorts once at the end, so large files load in n log n.
     void BeginLoad() { loading_ = true; }
-    void EndLoad();
+    void EndLoad(std::string_view text);
 
   private:
-    struct Name {
-        std::string folded;
-        std::string name;
+    struct Item {
+        std::uint32_t name;
+        std::uint32_t nameLength;
         std::uint32_t value;
+        std::uint32_t valueLength;
     };
-    // While loading, the names seen so far by their position in names_, so a repeated name
-    // is refused at once instead of being kept until the sort.
-    struct LoadHash {
-        const std::vector<Name>* names;
-        std::size_t operator()(std::uint32_t i) const;
-    };
-    struct LoadEqual {
-        const std::vector<Name>* names;
-        bool operator()(std::uint32_t a, std::uint32_t b) const;
-    };
-    using LoadIndex = std::unordered_set<std::uint32_t, LoadHash, LoadEqual>;
+    static std::string_view NameOf(std::string_view text, const Item& item);
+    static std::string_view ValueOf(std::string_view text, const Item& item);
+    std::vector<Item>::const_iterator LowerBound(std::string_view text,
+                                                 std::string_view name) const;
+    // Sorts the items by name, the first occurrence of a name (the lowest place in the text)
+    // first, and drops the repeats: repeats are dropped as the list fills, not at the end.
+    void Compact(std::string_view text);
 
-    std::vector<Name>::const_iterator LowerBound(const std::string& folded) const;
-    bool Insert(std::string_view name, std::string_view value);
-
-    TStrings values_;
-    std::vector<Name> names_;
+    std::vector<Item> items_; // sorted unless loading
     bool loading_ = false;
-    std::unique_ptr<LoadIndex> loadIndex_;
 };
 
 // INI file held wholly in memory with sorted sections and keys, found by binary search. Reads
@@ -90,30 +84,39 @@ class TFastIniFile : public TCustomIniFile {
     const TFastIniSection* FindSection(std::string_view name) const;
 
   private:
+    // A section's name as a place in text_, and its keys once it has any: a file of many
+    // empty sections costs little more than its size.
     struct Entry {
-        std::string folded;
-        std::string name;
+        std::uint32_t name;
+        std::uint32_t nameLength;
         std::unique_ptr<TFastIniSection> section;
     };
-    std::vector<Entry>::iterator LowerBound(const std::string& folded);
-    std::vector<Entry>::const_iterator LowerBound(const std::string& folded) const;
+    std::string_view NameOf(const Entry& entry) const;
+    std::vector<Entry>::iterator LowerBound(std::string_view name);
+    std::vector<Entry>::const_iterator LowerBound(std::string_view name) const;
+    bool Matches(std::vector<Entry>::const_iterator at, std::string_view name) const;
     TFastIniSection& FindOrAddSection(std::string_view name);
     void LoadValues();
+    void ParseText(); // parses text_
 
     // Builds the sections line by line; lines before the first header have no section.
     class Parser {
       public:
         explicit Parser(TFastIniFile& file);
-        void Line(std::string_view line);
+        void Line(std::string_view line); // a part of the file's text_
         void Finish();
 
       private:
+        void Index(std::size_t entry);
         TFastIniFile& file_;
-        std::unordered_set<std::string> index_;
-        TFastIniSection* current_ = nullptr;
+        // Open addressing over the sections read so far: position + 1, 0 for a free slot.
+        std::vector<std::uint32_t> index_;
+        Entry* current_ = nullptr;
     };
 
-    std::vector<Entry> sections_; // sorted by folded name
+    // The file's text and every line written since; the sections point into it.
+    std::string text_;
+    std::vector<Entry> sections_; // sorted by folded name once loaded
     bool unreadable_ = false;
 };
 

@@ -193,6 +193,68 @@ std::string FoldCase(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// The bytes of FoldCase(text), one at a time.
+class FoldedBytes {
+  public:
+    explicit FoldedBytes(std::string_view text) : text_(text) {}
+
+    bool Next(unsigned char& out) {
+        if (pending_ < folded_.size()) {
+            out = static_cast<unsigned char>(folded_[pending_++]);
+            return true;
+        }
+        if (pos_ >= text_.size())
+            return false;
+        const auto b = static_cast<unsigned char>(text_[pos_]);
+        char32_t cp = 0;
+        const std::size_t length = b < 0x80 ? 1 : Utf8SequenceLength(text_, pos_, cp);
+        if (b < 0x80 || length == 0) {
+            out = (b >= 'A' && b <= 'Z') ? static_cast<unsigned char>(b + 32) : b;
+            ++pos_;
+            return true;
+        }
+        folded_.clear(); // at most four bytes: no allocation
+        AppendUtf8(folded_, FoldCodePoint(cp));
+        pos_ += length;
+        pending_ = 1;
+        out = static_cast<unsigned char>(folded_[0]);
+        return true;
+    }
+
+  private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    std::string folded_;
+    std::size_t pending_ = 0;
+};
+
+} // namespace
+
+std::size_t FoldedHash(std::string_view text) {
+    std::uint64_t hash = 14695981039346656037ull; // FNV-1a
+    FoldedBytes bytes(text);
+    for (unsigned char b = 0; bytes.Next(b);)
+        hash = (hash ^ b) * 1099511628211ull;
+    return static_cast<std::size_t>(hash ^ (hash >> 29));
+}
+
+int CompareFolded(std::string_view a, std::string_view b) {
+    FoldedBytes left(a);
+    FoldedBytes right(b);
+    for (;;) {
+        unsigned char x = 0;
+        unsigned char y = 0;
+        const bool hasX = left.Next(x);
+        const bool hasY = right.Next(y);
+        if (!hasX || !hasY)
+            return hasX ? 1 : (hasY ? -1 : 0);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+}
+
 int CompareText(std::string_view a, std::string_view b) {
     const int result = FoldCase(a).compare(FoldCase(b));
     return result < 0 ? -1 : (result > 0 ? 1 : 0);

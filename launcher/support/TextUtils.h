@@ -49,6 +49,10 @@ std::string_view TrimBlanks(std::string_view text);
 std::string FoldCase(std::string_view text);
 int CompareText(std::string_view a, std::string_view b);
 bool SameText(std::string_view a, std::string_view b);
+// The same as hashing FoldCase(text) and as FoldCase(a).compare(FoldCase(b)) (sign only),
+// without building the folded strings: for indexes of many names.
+std::size_t FoldedHash(std::string_view text);
+int CompareFolded(std::string_view a, std::string_view b);
 
 // ASCII letters only, for names such as switches and enumeration members.
 bool SameTextAscii(std::string_view a, std::string_view b);

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cwctype>
 #include <locale.h>
-#include <unordered_set>
 
 namespace velmar {
 
@@ -206,20 +205,14 @@ std::string_view Unquoted(std::string_view value) {
     return value;
 }
 
-// The name as IniNamesEqual compares it: equal names give equal strings.
-std::string FoldedName(std::string_view name) {
+// A hash of the name as IniNamesEqual compares it: equal names give equal hashes.
+size_t FoldedNameHash(std::string_view name) {
     name = TrimBlanks(name);
-    std::string folded;
+    uint64_t hash = 14695981039346656037ull; // FNV-1a over the folded code points
     for (size_t i = 0; i < name.size();) {
-        const char32_t cp = FoldCase(NextCodePoint(name, i));
-        if (cp >= 0x110000u) {
-            folded += '\xFF'; // never part of UTF-8: an invalid byte stays apart
-            folded += static_cast<char>(cp - 0x110000u);
-        } else {
-            AppendUtf8(folded, cp);
-        }
+        hash = (hash ^ FoldCase(NextCodePoint(name, i))) * 1099511628211ull;
     }
-    return folded;
+    return static_cast<size_t>(hash ^ (hash >> 29));
 }
 
 } // namespace
@@ -252,11 +245,31 @@ CIniDocument CIniDocument::Parse(std::string_view bytes) {
     } else {
         doc.text_ = DecodeWindows1252(bytes);
     }
-    const LineSpan first = LineAt(doc.text_, 0);
-    if (!doc.text_.empty() && std::string_view(doc.text_).substr(0, first.end).ends_with('\r')) {
-        doc.eol_ = "\r\n";
-    }
+    doc.DetectLineEnd();
     return doc;
+}
+
+CIniDocument CIniDocument::ParseOwned(std::string bytes) {
+    const std::string_view view = bytes;
+    const std::string_view rest = view.starts_with("\xEF\xBB\xBF") ? view.substr(3) : view;
+    if (rest.starts_with("\xFF\xFE") || rest.starts_with("\xFE\xFF") || !IsValidUtf8(rest)) {
+        return Parse(bytes); // decoded into a text of its own
+    }
+    CIniDocument doc;
+    doc.utf8Bom_ = rest.size() != view.size();
+    if (doc.utf8Bom_) {
+        bytes.erase(0, 3);
+    }
+    doc.text_ = std::move(bytes);
+    doc.DetectLineEnd();
+    return doc;
+}
+
+void CIniDocument::DetectLineEnd() {
+    const LineSpan first = LineAt(text_, 0);
+    if (!text_.empty() && std::string_view(text_).substr(0, first.end).ends_with('\r')) {
+        eol_ = "\r\n";
+    }
 }
 
 std::optional<CIniDocument::Range> CIniDocument::FindSection(std::string_view section) const {
@@ -327,21 +340,55 @@ std::vector<std::string> CIniDocument::KeyNames(std::string_view section) const 
 std::vector<std::pair<std::string, std::string>>
 CIniDocument::Entries(std::string_view section) const {
     std::vector<std::pair<std::string, std::string>> entries;
-    const auto range = FindSection(section);
-    if (!range) {
-        return entries;
-    }
-    std::unordered_set<std::string> seen; // folded names
-    const std::string_view text = text_;
-    for (size_t pos = range->body; pos < range->end;) {
-        const LineSpan span = LineAt(text, pos);
-        pos = span.next;
-        const ParsedLine line = ParseLine(text.substr(span.begin, span.end - span.begin));
-        if (line.kind == LineKind::Key && seen.insert(FoldedName(line.name)).second) {
-            entries.emplace_back(line.name, Unquoted(line.value));
-        }
+    const std::vector<size_t> lines = EntryLines(section);
+    entries.reserve(lines.size());
+    for (const size_t line : lines) {
+        entries.emplace_back(EntryAt(line));
     }
     return entries;
+}
+
+std::vector<size_t> CIniDocument::EntryLines(std::string_view section) const {
+    std::vector<size_t> lines;
+    const auto range = FindSection(section);
+    if (!range) {
+        return lines;
+    }
+    const std::string_view text = text_;
+    const auto forEachKey = [&](auto&& use) {
+        for (size_t pos = range->body; pos < range->end;) {
+            const LineSpan span = LineAt(text, pos);
+            pos = span.next;
+            const ParsedLine line = ParseLine(text.substr(span.begin, span.end - span.begin));
+            if (line.kind == LineKind::Key) {
+                use(span.begin, line.name);
+            }
+        }
+    };
+    // Counted first, so that the list and the index of names seen are allocated once.
+    size_t count = 0;
+    forEachKey([&](size_t, std::string_view) { ++count; });
+    lines.reserve(count);
+    // Open addressing over the names seen: position in lines + 1, 0 for a free slot.
+    std::vector<uint32_t> seen(count + count / 3 + 1, 0);
+    forEachKey([&](size_t begin, std::string_view name) {
+        size_t slot = FoldedNameHash(name) % seen.size();
+        for (; seen[slot] != 0; slot = (slot + 1) % seen.size()) {
+            if (IniNamesEqual(EntryAt(lines[seen[slot] - 1]).first, name)) {
+                return; // a repeat: its first line counts
+            }
+        }
+        lines.push_back(begin);
+        seen[slot] = static_cast<uint32_t>(lines.size());
+    });
+    return lines;
+}
+
+std::pair<std::string_view, std::string_view> CIniDocument::EntryAt(size_t line) const {
+    const LineSpan span = LineAt(text_, line);
+    const ParsedLine parsed =
+        ParseLine(std::string_view(text_).substr(span.begin, span.end - span.begin));
+    return {parsed.name, Unquoted(parsed.value)};
 }
 
 bool CIniDocument::IsStorableSection(std::string_view section) {

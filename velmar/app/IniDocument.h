@@ -19,6 +19,8 @@ class CIniDocument {
     // Decodes the file's bytes: UTF-8 (with or without a byte-order mark), UTF-16 with a
     // byte-order mark, or Windows-1252 when the bytes are not valid UTF-8.
     static CIniDocument Parse(std::string_view bytes);
+    // The same, taking over the bytes: UTF-8 text is kept without a copy.
+    static CIniDocument ParseOwned(std::string bytes);
 
     // The value of key in section without surrounding blanks and without one pair of
     // enclosing quotes; nothing when the section or key is missing.
@@ -28,6 +30,10 @@ class CIniDocument {
     // Each key of section once, in file order, with the value Get gives for it. A key that
     // repeats costs nothing more, however often it repeats.
     std::vector<std::pair<std::string, std::string>> Entries(std::string_view section) const;
+    // The same keys as places in the text (one offset per key, in file order), for lists too
+    // long to copy whole; EntryAt gives the name and value at such a place.
+    std::vector<size_t> EntryLines(std::string_view section) const;
+    std::pair<std::string_view, std::string_view> EntryAt(size_t line) const;
 
     // Writes key=value into section, adding the section or key when missing. False (and no
     // change) when a name or the value cannot be held by the file syntax.
@@ -52,6 +58,7 @@ class CIniDocument {
         size_t end;
     };
     std::optional<Range> FindSection(std::string_view section) const;
+    void DetectLineEnd();
     // Adds a line (without its line feed) at offset, which is the start of a line or the end.
     void InsertLine(size_t offset, std::string_view line);
 

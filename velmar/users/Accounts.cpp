@@ -5,6 +5,12 @@
 #include "app/SettingsFolder.h"
 #include "users/PasswordRecord.h"
 
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace velmar {
 
 namespace {
@@ -15,6 +21,42 @@ CIni AccountFile() {
     CIni ini(AccountFilePath());
     ini.SetFileMode(kAccountFileMode);
     return ini;
+}
+
+// The account file's text; empty when the file is missing, nothing when it cannot be read
+// (AccountFileProblem tells why). Read here rather than through CIni, so that the file's
+// bytes become the document's text without a copy.
+std::optional<CIniDocument> ReadAccountDocument() {
+    const std::string path = AccountFilePath();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == ENOENT ? std::optional(CIniDocument::Parse({})) : std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<uint64_t>(info.st_size) > CIni::kMaxFileSize) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string contents;
+    contents.reserve(static_cast<size_t>(info.st_size));
+    char buffer[8192];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0 || contents.size() + static_cast<size_t>(got) > CIni::kMaxFileSize) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0) {
+            break;
+        }
+        contents.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return CIniDocument::ParseOwned(std::move(contents));
 }
 
 void SetError(std::string* error, std::string text) {
@@ -105,10 +147,19 @@ bool DeleteAccount(std::string_view name, std::string* error) {
 }
 
 std::vector<AccountEntry> ListAccounts() {
-    // One read of the file; a name that repeats is one account (its first line counts).
+    // One read of the file; a name that repeats is one account (its first line counts). The
+    // list is built from places in the file's text, so a file of many short names costs
+    // little more than the list itself.
     std::vector<AccountEntry> accounts;
-    for (auto& [name, value] : AccountFile().GetEntries(kAccountSection)) {
-        accounts.push_back({std::move(name), std::string(LevelText(value))});
+    const auto document = ReadAccountDocument();
+    if (!document) {
+        return accounts;
+    }
+    const std::vector<size_t> lines = document->EntryLines(kAccountSection);
+    accounts.reserve(lines.size());
+    for (const size_t line : lines) {
+        const auto [name, value] = document->EntryAt(line);
+        accounts.push_back({std::string(name), LevelText(value)});
     }
     return accounts;
 }
@@ -122,8 +173,12 @@ std::optional<std::string> AccountFileProblem() {
 }
 
 bool AnyAccountExists() {
-    for (const auto& entry : AccountFile().GetEntries(kAccountSection)) {
-        if (!entry.second.empty()) {
+    const auto document = ReadAccountDocument();
+    if (!document) {
+        return false;
+    }
+    for (const size_t line : document->EntryLines(kAccountSection)) {
+        if (!document->EntryAt(line).second.empty()) {
             return true;
         }
     }

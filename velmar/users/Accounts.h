@@ -39,7 +39,7 @@ bool DeleteAccount(std::string_view name, std::string* error = nullptr);
 
 struct AccountEntry {
     std::string name;
-    std::string levelText;
+    std::string_view levelText; // one of the texts LevelText gives, which live for good
 };
 // Every key of the section in file order with its level text; a name that repeats is listed
 // once.
