@@ -61,6 +61,10 @@ std::optional<std::string> WriteFileAtomically(const std::string& path, std::str
         }
         return "cannot write '" + path + "': not a regular file";
     }
+    // The rename needs only a writable folder: a file its user may not write must stay.
+    if (exists && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        return failure(errno);
+    }
     std::string temp;
     int fd = -1;
     const mode_t createMode = options.mode ? static_cast<mode_t>(*options.mode & 0777) : 0666;

@@ -15,6 +15,7 @@ struct AtomicWriteOptions {
 
 // Writes data to path through a temporary file in the same folder (synced, then renamed or
 // linked into place), so that readers see the old file or the whole new one, never a part.
+// A file its user may not write is never replaced (EACCES), although the folder would allow it.
 // On failure returns a message naming the file and the reason, and sets *error to the errno
 // value when error is given.
 std::optional<std::string> WriteFileAtomically(const std::string& path, std::string_view data,

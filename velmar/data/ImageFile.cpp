@@ -1,7 +1,8 @@
 #include "ImageFile.h"
 
+#include "AtomicFile.h"
+
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -43,29 +44,6 @@ std::string Reason(int error) {
 
 std::string FileError(const std::string& what, const std::string& path, int error) {
     return what + " '" + path + "': " + Reason(error);
-}
-
-bool WriteAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-std::string DirectoryOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 } // namespace
@@ -169,64 +147,7 @@ std::optional<std::string> SaveImageFile(const std::string& path, const RadioIma
     if (path.empty()) {
         return std::string("cannot write an image file without a name");
     }
-    struct stat existing {};
-    const bool replacing = ::stat(path.c_str(), &existing) == 0;
-    if (replacing && S_ISDIR(existing.st_mode)) {
-        return FileError("cannot write", path, EISDIR);
-    }
-    // Renaming over a FIFO or a device (/dev/null, say) would replace it with a plain file.
-    if (replacing && !S_ISREG(existing.st_mode)) {
-        return "cannot write '" + path + "': not a regular file";
-    }
-    // The rename needs only a writable folder: a file its user may not write must stay.
-    if (replacing && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-        return FileError("cannot write", path, errno);
-    }
-    // A new file gets 0666 less the umask (applied by open); a replaced file keeps its mode.
-    std::string temp;
-    int fd = -1;
-    for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        static std::atomic<unsigned> counter{0};
-        temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            break;
-        }
-    }
-    if (fd < 0) {
-        return FileError("cannot write", path, errno);
-    }
-    const auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return FileError("cannot write", path, error);
-    };
-    if (replacing && ::fchmod(fd, existing.st_mode & 07777) != 0) {
-        return fail(errno);
-    }
-    if (!WriteAll(fd, FormatImageText(image))) {
-        return fail(errno);
-    }
-    if (::fsync(fd) != 0) {
-        return fail(errno);
-    }
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        return FileError("cannot write", path, error);
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temp.c_str());
-        return FileError("cannot write", path, error);
-    }
-    // Make the rename itself durable; a failure here leaves a complete file either way.
-    const int dir = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return std::nullopt;
+    return WriteFileAtomically(path, FormatImageText(image));
 }
 
 } // namespace velmar
