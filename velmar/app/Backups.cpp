@@ -83,6 +83,13 @@ std::optional<BackupName> ParseBackupName(const std::string& name) {
         return std::nullopt;
     }
     BackupName parsed{std::string(stamp), 1, name};
+    // A label follows the suffix after an underscore; the suffix never holds one.
+    if (const std::size_t label = rest.find('_'); label != std::string_view::npos) {
+        if (label + 1 == rest.size()) {
+            return std::nullopt;
+        }
+        rest = rest.substr(0, label);
+    }
     if (!rest.empty()) {
         if (rest.front() != '-' || !AllDigits(rest.substr(1)) || rest.size() > 6) {
             return std::nullopt;
@@ -154,7 +161,8 @@ BackupResult KeepBackup(const RadioImage& image, BackupKind kind) {
 }
 
 BackupResult KeepBackupIn(const fs::path& folder, const RadioImage& image, BackupKind kind,
-                          std::chrono::system_clock::time_point now, std::size_t keep) {
+                          std::chrono::system_clock::time_point now, std::size_t keep,
+                          std::string_view label) {
     BackupResult result;
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
@@ -173,8 +181,8 @@ BackupResult KeepBackupIn(const fs::path& folder, const RadioImage& image, Backu
     options.mode = 0600;
     options.replace = false;
     for (unsigned suffix = 1; suffix <= kMaxSuffix; ++suffix) {
-        const fs::path path =
-            folder / (base + (suffix == 1 ? "" : "-" + std::to_string(suffix)) + ".bin");
+        const fs::path path = folder / (base + (suffix == 1 ? "" : "-" + std::to_string(suffix)) +
+                                        (label.empty() ? "" : "_" + std::string(label)) + ".bin");
         int error = 0;
         const auto failure = WriteFileAtomically(path.string(), text, options, &error);
         if (!failure) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmar {
@@ -34,7 +35,8 @@ struct BackupResult {
 };
 
 // Keeps one backup in BackupFolder(), named after the local time and the direction
-// (2026-12-16_14-03-22_read.bin; -2, -3, ... before .bin when the name is taken), written
+// (2026-12-16_14-03-22_read.bin; -2, -3, ... before .bin when the name is taken; a label, such
+// as a port's, after them: 2026-12-16_14-03-22_write-2_pts-3.bin), written
 // atomically with mode 0600; the folder is created (0700) when missing, and only the newest
 // kBackupsKept backups are kept. For a Read the image holds what a read fetches (the high
 // copy), which the file carries as its copy; for a Write it holds the image as prepared for
@@ -42,7 +44,7 @@ struct BackupResult {
 BackupResult KeepBackup(const RadioImage& image, BackupKind kind);
 BackupResult KeepBackupIn(const std::filesystem::path& folder, const RadioImage& image,
                           BackupKind kind, std::chrono::system_clock::time_point now,
-                          std::size_t keep = kBackupsKept);
+                          std::size_t keep = kBackupsKept, std::string_view label = {});
 
 // The image file a backup holds: the copy the transfer moved, at the file's copy.
 RadioImage BackupFileImage(const RadioImage& image, BackupKind kind);

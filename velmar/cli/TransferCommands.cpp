@@ -1,4 +1,6 @@
 #include "CliCommands.h"
+#include "FleetCommands.h"
+#include "StopSignals.h"
 #include "TransferExtras.h"
 #include "data/CopyCodec.h"
 #include "data/ImageFile.h"
@@ -111,69 +113,6 @@ class CCliHost final : public ITransferHost {
     bool decoded_ = false;
 };
 
-volatile std::sig_atomic_t g_stopSignal = 0;
-
-void RecordStopSignal(int signal) {
-    if (g_stopSignal == 0) {
-        g_stopSignal = signal;
-    }
-}
-
-// For as long as it lives, SIGINT, SIGTERM and SIGHUP stop the transfer instead of ending the
-// program on the spot: the port must be closed on the way out, or its exclusive mark stays on
-// the terminal while anyone else holds it (a USB adapter, the simulator) and every later open
-// by a normal user fails as busy. A signal the caller ignores (nohup) stays ignored.
-class CStopSignals {
-  public:
-    CStopSignals() {
-        g_stopSignal = 0;
-        struct sigaction action {};
-        action.sa_handler = RecordStopSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        for (std::size_t i = 0; i < kSignals.size(); ++i) {
-            installed_[i] = ::sigaction(kSignals[i], nullptr, &previous_[i]) == 0 &&
-                            previous_[i].sa_handler != SIG_IGN &&
-                            ::sigaction(kSignals[i], &action, nullptr) == 0;
-        }
-    }
-    ~CStopSignals() {
-        for (std::size_t i = 0; i < kSignals.size(); ++i) {
-            if (installed_[i]) {
-                ::sigaction(kSignals[i], &previous_[i], nullptr);
-            }
-        }
-    }
-    CStopSignals(const CStopSignals&) = delete;
-    CStopSignals& operator=(const CStopSignals&) = delete;
-
-    // The first signal caught, 0 while none was.
-    int Caught() const { return g_stopSignal; }
-
-  private:
-    static constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
-    std::array<struct sigaction, 3> previous_{};
-    std::array<bool, 3> installed_{};
-};
-
-const char* SignalName(int signal) {
-    switch (signal) {
-    case SIGINT:
-        return "SIGINT";
-    case SIGTERM:
-        return "SIGTERM";
-    case SIGHUP:
-        return "SIGHUP";
-    default:
-        return "a signal";
-    }
-}
-
-// The shell's convention for a program ended by a signal.
-int StoppedExitCode(int signal) {
-    return 128 + signal;
-}
-
 struct TransferEnd {
     bool ok = false;
     int signal = 0; // the signal that stopped the transfer; 0 when none did
@@ -281,6 +220,9 @@ int RunRead(const Args& args) {
 }
 
 int RunWrite(const Args& args) {
+    if (IsFleetWrite(args)) {
+        return RunFleetWrite(args);
+    }
     // --verify: read the radio back after the write and compare.
     Args rest;
     for (const std::string& arg : args) {

@@ -1,4 +1,5 @@
 #include "CliCommands.h"
+#include "FleetCommands.h"
 #include "app/Version.h"
 
 #include <cstdio>
@@ -39,6 +40,13 @@ Radio (serial port from --port, else from SerialPort.dll):
   read [--port DEV] OUT.bin       read the radio into an image file
   write [--port DEV] IN.bin       validate an image file and program the radio with it
         [--verify]                read the radio back after the write and compare
+  write --port DEV --port DEV ... IN.bin [--verify]
+  write --ports-from FILE IN.bin [--verify]
+                                  program several radios at once, each on its own port
+                                  (FILE: one port per line, # starts a comment); prints
+                                  a table of port, result and time; status 0 only when
+                                  every radio was written (and verified)
+  ports                           the serial ports to choose from, with their devices
   Every read and write keeps a backup in $XDG_DATA_HOME/velmar/backups
   (VELMAR_BACKUP_DIR overrides it); its path is printed.
 
@@ -58,7 +66,8 @@ Options:
 
 Exit status: 0 success, 1 validation, transfer or login failed, 2 usage or file error;
 a read or write stopped by SIGINT, SIGTERM or SIGHUP closes the port and exits 128 + the
-signal's number (130, 143, 129).
+signal's number (130, 143, 129); a write to several radios exits 1 when any radio failed
+and, when stopped, reports each radio that had not finished as stopped.
 )";
 
 } // namespace
@@ -86,7 +95,7 @@ int main(int argc, char** argv) {
         {"show", RunShow},   {"validate", RunValidate},    {"save", RunSave},
         {"read", RunRead},   {"write", RunWrite},          {"users", RunUsers},
         {"login", RunLogin}, {"export-csv", RunExportCsv}, {"import-csv", RunImportCsv},
-        {"diff", RunDiff},
+        {"diff", RunDiff},   {"ports", RunPorts},
 #ifdef VELMAR_CLI_PRINT
         {"print", RunPrint},
 #endif

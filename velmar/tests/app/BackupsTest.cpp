@@ -118,6 +118,36 @@ TEST(Backups, OnlyTheNewestAreKeptAndOtherFilesAreLeftAlone) {
     EXPECT_EQ(kBackupsKept, 200u);
 }
 
+// Radios written at once keep one backup each, named after their port; such backups count
+// and age like any other, and a name that only looks like one is left alone.
+TEST(Backups, LabelledBackupsAreListedAndPruned) {
+    TempDir dir;
+    const fs::path folder = dir / "backups";
+    fs::create_directory(folder);
+    WriteFile(folder / "2026-03-01_08-00-00_write_.bin", "not a backup");
+    WriteFile(folder / "2026-03-01_08-00-00_writer_x.bin", "not one either");
+    const auto when = LocalTime(2026, 3, 1, 9, 0, 0);
+    const struct {
+        int second;
+        BackupKind kind;
+        const char* label;
+    } kept[] = {{0, BackupKind::Write, "pts-3"},
+                {0, BackupKind::Write, "pts-3"},
+                {1, BackupKind::Write, "pts-4"},
+                {2, BackupKind::Read, "pts-3"}};
+    for (const auto& k : kept) {
+        ASSERT_TRUE(KeepBackupIn(folder, RadioImage{}, k.kind,
+                                 when + std::chrono::seconds(k.second), 3, k.label)
+                        .Kept());
+    }
+    EXPECT_EQ(Names(ListBackups(folder)),
+              (std::vector<std::string>{"2026-03-01_09-00-00_write-2_pts-3.bin",
+                                        "2026-03-01_09-00-01_write_pts-4.bin",
+                                        "2026-03-01_09-00-02_read_pts-3.bin"}));
+    EXPECT_TRUE(fs::exists(folder / "2026-03-01_08-00-00_write_.bin"));
+    EXPECT_TRUE(fs::exists(folder / "2026-03-01_08-00-00_writer_x.bin"));
+}
+
 TEST(Backups, FailureIsReportedNotThrown) {
     TempDir dir;
     WriteFile(dir / "plain", "a file where the folder should be");
