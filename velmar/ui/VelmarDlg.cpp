@@ -3,6 +3,7 @@
 #include "AboutDlg.h"
 #include "ChangePassword.h"
 #include "ChannelPages.h"
+#include "FleetWriteDlg.h"
 #include "MessageBoxes.h"
 #include "ProcessDlg.h"
 #include "QtWindowThread.h"
@@ -19,6 +20,7 @@
 #include "data/Validation.h"
 #include "grid/ChannelGrid.h"
 #include "grid/ChannelModel.h"
+#include "link/OfferedPorts.h"
 #include "users/Accounts.h"
 
 #include <QAction>
@@ -131,6 +133,8 @@ void CVelmarDlg::BuildMenus() {
     AddCommand(program, QStringLiteral("Write"), ID_PROGRAM_WRITE, [this] { Write(); });
     AddCommand(program, QStringLiteral("Write and verify"), ID_PROGRAM_WRITE_VERIFY,
                [this] { WriteAndVerify(); });
+    AddCommand(program, QStringLiteral("Write to several radios..."), ID_PROGRAM_WRITE_FLEET,
+               [this] { WriteToSeveralRadios(); });
 
     QMenu* options = menuBar()->addMenu(QStringLiteral("Options"));
     AddCommand(options, QStringLiteral("Serial Port Settings"), ID_OPTIONS_SERIAL_PORT,
@@ -264,6 +268,7 @@ bool CVelmarDlg::Start() {
 void CVelmarDlg::ApplyLevel(char level) {
     level_ = level;
     Command(ID_ACCOUNT_USER_MANAGEMENT)->setEnabled(level == kLevelAdmin);
+    Command(ID_PROGRAM_WRITE_FLEET)->setEnabled(level == kLevelAdmin);
     if (level == kLevelUser || level == kLevelAdmin || level == kLevelFactory) {
         const bool editable = level != kLevelFactory;
         panel_->SetControlsEnabled(editable);
@@ -594,6 +599,22 @@ void CVelmarDlg::FinishVerify(const VerifyOutcome& outcome) {
                     this);
     box.setAccessibleName(QStringLiteral("Write and verify"));
     box.exec();
+}
+
+void CVelmarDlg::WriteToSeveralRadios() {
+    if (level_ != kLevelAdmin || verify_.pending || !ValidateAll()) {
+        return;
+    }
+    RadioImage prepared = image_;
+    velmar::PrepareForWrite(contents_, prepared);
+    // While the dialog is open the ports are its own, the stored one as well.
+    StopProbeTimer();
+    ClosePort();
+    {
+        CFleetWriteDlg dialog(prepared, FleetPortChoices("/", GetPortSettings().name), this);
+        dialog.exec();
+    }
+    StartProbeTimer();
 }
 
 void CVelmarDlg::ClosePort() {

@@ -59,6 +59,7 @@ class CVelmarDlg : public QMainWindow, public ITransferHost {
         ID_FILE_EXPORT_CSV = 32902,
         ID_FILE_OPEN_BACKUP = 32903,
         ID_PROGRAM_WRITE_VERIFY = 32904,
+        ID_PROGRAM_WRITE_FLEET = 32905,
     };
 
     explicit CVelmarDlg(QWidget* parent = nullptr);
@@ -88,6 +89,8 @@ class CVelmarDlg : public QMainWindow, public ITransferHost {
     // Write, then after the radio's reset read it back on a worker and compare.
     void WriteAndVerify();
     bool Verifying() const { return verify_.pending; }
+    // Admin only: the editor's image onto several radios at once, in its own dialog.
+    void WriteToSeveralRadios();
     void Logout();
     void SerialPortSettings();
     // Brings the window (and its open modal dialog) to the front; for a second copy.

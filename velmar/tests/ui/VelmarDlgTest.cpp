@@ -148,7 +148,8 @@ class VelmarDlgTest : public QObject {
                  (QStringList{"  File", "Program", "Options", "Account", "Logout", "About"}));
         QCOMPARE(items.join(','),
                  QStringLiteral("New,Open...,|,Save,Save as...,Import CSV...,Export CSV...,"
-                                "Open backup...,|,Print...,|,Exit,/,Read,Write,Write and verify,/,"
+                                "Open backup...,|,Print...,|,Exit,/,Read,Write,Write and verify,"
+                                "Write to several radios...,/,"
                                 "Serial Port Settings,/,Change Password,User Management,/,"
                                 "Logout,/,About,/"));
         QCOMPARE(window.Command(CVelmarDlg::ID_FILE_NEW)->data().toInt(), 32778);
