@@ -148,7 +148,8 @@ class CFleetProgress final : public IFleetObserver {
     void OnProgress(std::size_t radio, FleetPhase phase, int percent) override {
         std::lock_guard lock(mutex_);
         Line& line = lines_[radio];
-        if (line.finished || (line.phase == phase && line.percent == percent && line.shown)) {
+        if (line.finished || phase == FleetPhase::Done ||
+            (line.phase == phase && line.percent == percent && line.shown)) {
             return;
         }
         const bool newPhase = line.phase != phase || !line.shown;
@@ -158,7 +159,7 @@ class CFleetProgress final : public IFleetObserver {
         if (terminal_) {
             line.text = std::string(PhaseText(phase)) + " " + Bar(percent);
             Draw();
-        } else if (newPhase && phase != FleetPhase::Done) {
+        } else if (newPhase) {
             std::cerr << Padded(radio) << "  " << PhaseText(phase) << std::endl;
         }
     }

@@ -611,7 +611,11 @@ void CVelmarDlg::WriteToSeveralRadios() {
     StopProbeTimer();
     ClosePort();
     {
-        CFleetWriteDlg dialog(prepared, FleetPortChoices("/", GetPortSettings().name), this);
+        const PortSettings settings = GetPortSettings();
+        CFleetWriteDlg dialog(prepared, FleetPortChoices("/", settings.name), this);
+        FleetOptions options;
+        options.baud = settings.baud;
+        dialog.SetOptions(options);
         dialog.exec();
     }
     StartProbeTimer();

@@ -35,7 +35,7 @@ FleetOptions QuickOptions(const QString& backups) {
     return options;
 }
 
-QStringList Column(QTableWidget* table, int column) {
+QStringList ColumnTexts(QTableWidget* table, int column) {
     QStringList texts;
     for (int row = 0; row < table->rowCount(); ++row) {
         texts << table->item(row, column)->text();
@@ -68,9 +68,9 @@ class FleetWriteDlgTest : public QObject {
         dlg.SetOptions(QuickOptions(dir_.filePath(QStringLiteral("fleet"))));
         dlg.show();
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Write to several radios"));
-        QCOMPARE(dlg.PortList()->accessibleName(), QStringLiteral("Radios"));
-        QCOMPARE(dlg.AddField()->accessibleName(), QStringLiteral("Add port"));
-        QCOMPARE(dlg.ResultTable()->accessibleName(), QStringLiteral("Results"));
+        QCOMPARE(dlg.PortList()->accessibleName(), QStringLiteral("Radios:"));
+        QCOMPARE(dlg.AddField()->accessibleName(), QStringLiteral("Add port:"));
+        QCOMPARE(dlg.ResultTable()->accessibleName(), QStringLiteral("Results:"));
         QCOMPARE(dlg.PortList()->item(0)->checkState(), Qt::Unchecked);
         QVERIFY(!dlg.StopButton()->isEnabled());
 
@@ -97,14 +97,14 @@ class FleetWriteDlgTest : public QObject {
         QTRY_VERIFY_WITH_TIMEOUT(!dlg.Running(), 60000);
 
         QTableWidget* table = dlg.ResultTable();
-        QCOMPARE(Column(table, 0), ports);
-        const QStringList results = Column(table, 2);
+        QCOMPARE(ColumnTexts(table, 0), ports);
+        const QStringList results = ColumnTexts(table, 2);
         QCOMPARE(results[0], QStringLiteral("verified"));
         QCOMPARE(results[1], QStringLiteral("Handshaking failed"));
         QCOMPARE(results[2], QStringLiteral("Verify failed: first difference at address 0x02A5 "
                                             "(wrote 00, read FF)"));
         QCOMPARE(results[3], QStringLiteral("verified"));
-        for (const QString& time : Column(table, 3)) {
+        for (const QString& time : ColumnTexts(table, 3)) {
             QVERIFY2(time.endsWith(QStringLiteral(" s")), qPrintable(time));
         }
         auto* bar = qobject_cast<QProgressBar*>(table->cellWidget(0, 1));
@@ -142,7 +142,7 @@ class FleetWriteDlgTest : public QObject {
                     qobject_cast<QProgressBar*>(dlg.ResultTable()->cellWidget(1, 1))->value() > 0);
         QTest::mouseClick(dlg.StopButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!dlg.Running(), 20000);
-        QCOMPARE(Column(dlg.ResultTable(), 2), (QStringList{"stopped", "stopped"}));
+        QCOMPARE(ColumnTexts(dlg.ResultTable(), 2), (QStringList{"stopped", "stopped"}));
 
         dlg.StartWrite();
         QVERIFY(dlg.Running());
