@@ -1,9 +1,11 @@
 // Prints how long writing one image to 1, 4 and 8 simulated radios at once takes, each radio
 // paced at 9600 baud, next to the time of one: the goal is 8 radios in at most 1.2 x that.
+// Each count runs three times; the median is shown.
 // Usage: velmar-fleet-bench [--verify] [COUNT...]
 #include "SimRadio.h"
 #include "link/FleetWrite.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -102,13 +104,24 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path backups = pattern;
 
-    std::printf("write%s to radios paced at 9600 baud\n", verify ? " and verify" : "");
+    constexpr int kRuns = 3;
+    const auto median = [&](std::size_t count) {
+        std::vector<Figure> figures;
+        for (int run = 0; run < kRuns; ++run) {
+            figures.push_back(Measure(count, verify, backups));
+        }
+        std::sort(figures.begin(), figures.end(),
+                  [](const Figure& a, const Figure& b) { return a.seconds < b.seconds; });
+        return figures[kRuns / 2];
+    };
+    std::printf("write%s to radios paced at 9600 baud (median of %d runs)\n",
+                verify ? " and verify" : "", kRuns);
     std::printf("%7s %10s %10s %10s %8s\n", "radios", "seconds", "x one", "CPU s", "ok");
     double one = 0;
     for (const std::size_t count : counts) {
-        const Figure figure = Measure(count, verify, backups);
+        const Figure figure = median(count);
         if (one == 0) {
-            one = count == 1 ? figure.seconds : Measure(1, verify, backups).seconds;
+            one = count == 1 ? figure.seconds : median(1).seconds;
         }
         std::printf("%7zu %10.2f %10.2f %10.2f %5zu/%zu\n", count, figure.seconds,
                     figure.seconds / one, figure.cpu, figure.succeeded, count);
