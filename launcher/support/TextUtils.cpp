@@ -1,9 +1,11 @@
 #include "support/TextUtils.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,6 +106,16 @@ char32_t FoldCodePoint(char32_t cp) {
 
 bool IsValidUtf8(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size();) {
+        // Runs of ASCII, the bulk of most files, are skipped eight bytes at a time.
+        while (pos + 8 <= text.size()) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + pos, sizeof word);
+            if ((word & 0x8080808080808080ull) != 0)
+                break;
+            pos += 8;
+        }
+        if (pos >= text.size())
+            break;
         if (static_cast<unsigned char>(text[pos]) < 0x80) {
             ++pos;
             continue;
@@ -232,17 +244,43 @@ class FoldedBytes {
 
 } // namespace
 
+namespace {
+
+constexpr unsigned char FoldAscii(unsigned char b) {
+    return (b >= 'A' && b <= 'Z') ? static_cast<unsigned char>(b + 32) : b;
+}
+
+} // namespace
+
 std::size_t FoldedHash(std::string_view text) {
     std::uint64_t hash = 14695981039346656037ull; // FNV-1a
-    FoldedBytes bytes(text);
+    // ASCII folds byte by byte; from the first other byte on, the general fold takes over.
+    std::size_t pos = 0;
+    for (; pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80; ++pos)
+        hash = (hash ^ FoldAscii(static_cast<unsigned char>(text[pos]))) * 1099511628211ull;
+    FoldedBytes bytes(text.substr(pos));
     for (unsigned char b = 0; bytes.Next(b);)
         hash = (hash ^ b) * 1099511628211ull;
     return static_cast<std::size_t>(hash ^ (hash >> 29));
 }
 
 int CompareFolded(std::string_view a, std::string_view b) {
-    FoldedBytes left(a);
-    FoldedBytes right(b);
+    // The common ASCII prefix compares byte by byte; a whole code point ends at each step, so
+    // the general fold can go on from where it stops.
+    const std::size_t shorter = std::min(a.size(), b.size());
+    std::size_t pos = 0;
+    for (; pos < shorter; ++pos) {
+        const auto x = static_cast<unsigned char>(a[pos]);
+        const auto y = static_cast<unsigned char>(b[pos]);
+        if ((x | y) >= 0x80)
+            break;
+        if (x != y && FoldAscii(x) != FoldAscii(y))
+            return FoldAscii(x) < FoldAscii(y) ? -1 : 1;
+    }
+    if (pos == shorter)
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    FoldedBytes left(a.substr(pos));
+    FoldedBytes right(b.substr(pos));
     for (;;) {
         unsigned char x = 0;
         unsigned char y = 0;
