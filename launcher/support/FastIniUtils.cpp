@@ -21,6 +21,12 @@ constexpr std::size_t kShortList = 8;
 
 // --- TFoldedNameIndex ------------------------------------------------------------------------
 
+void TFoldedNameIndex::Slots::assign(std::size_t count, std::uint32_t value) {
+    block_ = std::make_unique<std::uint32_t[]>(count + 1);
+    block_[0] = static_cast<std::uint32_t>(count);
+    std::fill(block_.get() + 1, block_.get() + count + 1, value);
+}
+
 template <class NameAt>
 std::size_t TFoldedNameIndex::Find(std::string_view name, std::size_t count,
                                    const NameAt& nameAt) const {

@@ -36,7 +36,21 @@ class TFoldedNameIndex {
     template <class NameAt> std::size_t SlotOf(std::size_t position, const NameAt& nameAt) const;
     template <class NameAt> void Rebuild(std::size_t count, const NameAt& nameAt);
 
-    std::vector<std::uint32_t> slots_; // a power of two, at most half full
+    // The slots behind their count in one block: eight bytes in each section that has keys,
+    // so a file of many one-key sections stays within its memory bound.
+    class Slots {
+      public:
+        bool empty() const { return !block_; }
+        std::size_t size() const { return block_ ? block_[0] : 0; }
+        std::uint32_t& operator[](std::size_t slot) { return block_[slot + 1]; }
+        std::uint32_t operator[](std::size_t slot) const { return block_[slot + 1]; }
+        void assign(std::size_t count, std::uint32_t value);
+        void clear() { block_.reset(); }
+
+      private:
+        std::unique_ptr<std::uint32_t[]> block_;
+    };
+    Slots slots_; // a power of two, at most half full
 };
 
 // One section of a TFastIniFile: names compared without regard to letter case and found by a
