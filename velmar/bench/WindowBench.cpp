@@ -111,7 +111,7 @@ int RunChild(int argc, char** argv, const QString& mode, int idleSeconds) {
         return QApplication::exec();
     }
     CSingleInstance instance(QStringLiteral("velmar-window-bench"));
-    if (!instance.Claim()) {
+    if (instance.Claim() == CSingleInstance::ClaimResult::OtherShown) {
         return 1;
     }
     CVelmarDlg window;
