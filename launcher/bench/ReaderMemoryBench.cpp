@@ -52,6 +52,19 @@ std::string ShortSections(std::size_t size) {
     return text;
 }
 
+// Sections of one key each: every section has a key list of its own.
+std::string KeyedSections(std::size_t size) {
+    std::string text;
+    text.reserve(size);
+    for (unsigned i = 0;; ++i) {
+        const std::string line = "[s" + std::to_string(i) + "]\r\nk=v\r\n";
+        if (text.size() + line.size() > size)
+            break;
+        text += line;
+    }
+    return text;
+}
+
 struct Case {
     std::string reader;
     std::string file;
@@ -113,6 +126,8 @@ int main(int argc, char** argv) {
          [&](std::size_t n) { return ShortKeys(form, n); }, fastIni},
         {"language file (TFastIniFile)", "short distinct sections", "Default.lng", mb(16),
          ShortSections, fastIni},
+        {"language file (TFastIniFile)", "sections of one key", "Default.lng", mb(16),
+         KeyedSections, fastIni},
         {"dump mode (TFastIniFile save)", "one key repeated", "Default.lng", mb(16),
          [&](std::size_t n) { return Repeat(form, "k=v\r\n", n); }, dump},
         {"profile read (TIniFileEx)", "blank lines", "Default.lng", mb(64),

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
+#include <numeric>
 
 namespace lumora {
 
@@ -14,8 +14,96 @@ namespace {
 constexpr std::size_t kMaxFastIniBytes = 256u << 20;
 // Names and values are 32-bit places in the text.
 constexpr std::size_t kMaxTextBytes = 0xFFFFFFFFu;
+// Lists up to this length are searched in order, without slots.
+constexpr std::size_t kShortList = 8;
 
 } // namespace
+
+// --- TFoldedNameIndex ------------------------------------------------------------------------
+
+void TFoldedNameIndex::Slots::assign(std::size_t count, std::uint32_t value) {
+    block_ = std::make_unique<std::uint32_t[]>(count + 1);
+    block_[0] = static_cast<std::uint32_t>(count);
+    std::fill(block_.get() + 1, block_.get() + count + 1, value);
+}
+
+template <class NameAt>
+std::size_t TFoldedNameIndex::Find(std::string_view name, std::size_t count,
+                                   const NameAt& nameAt) const {
+    if (slots_.empty()) {
+        for (std::size_t at = 0; at < count; ++at)
+            if (CompareFolded(nameAt(at), name) == 0)
+                return at;
+        return npos;
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = FoldedHash(name) & mask; slots_[slot] != 0; slot = (slot + 1) & mask)
+        if (CompareFolded(nameAt(slots_[slot] - 1), name) == 0)
+            return slots_[slot] - 1;
+    return npos;
+}
+
+template <class NameAt>
+std::size_t TFoldedNameIndex::SlotOf(std::size_t position, const NameAt& nameAt) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = FoldedHash(nameAt(position)) & mask;
+    while (slots_[slot] != position + 1)
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+template <class NameAt> void TFoldedNameIndex::Rebuild(std::size_t count, const NameAt& nameAt) {
+    std::size_t size = 16;
+    while (size < count * 2)
+        size *= 2;
+    slots_.assign(size, 0);
+    const std::size_t mask = size - 1;
+    for (std::size_t position = 0; position < count; ++position) {
+        std::size_t slot = FoldedHash(nameAt(position)) & mask;
+        while (slots_[slot] != 0)
+            slot = (slot + 1) & mask;
+        slots_[slot] = static_cast<std::uint32_t>(position + 1);
+    }
+}
+
+template <class NameAt>
+void TFoldedNameIndex::Insert(std::size_t position, std::size_t count, const NameAt& nameAt) {
+    if (slots_.empty() && count <= kShortList)
+        return;
+    if (count * 2 > slots_.size()) { // growing places every position again, this one too
+        Rebuild(count, nameAt);
+        return;
+    }
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = FoldedHash(nameAt(position)) & mask;
+    while (slots_[slot] != 0)
+        slot = (slot + 1) & mask;
+    slots_[slot] = static_cast<std::uint32_t>(position + 1);
+}
+
+template <class NameAt>
+void TFoldedNameIndex::Remove(std::size_t position, std::size_t last, const NameAt& nameAt) {
+    if (slots_.empty())
+        return;
+    const std::size_t mask = slots_.size() - 1;
+    // Linear probing: the entries after the freed slot move back where their probe allows, so
+    // no search stops early at the hole.
+    std::size_t hole = SlotOf(position, nameAt);
+    slots_[hole] = 0;
+    for (std::size_t next = (hole + 1) & mask; slots_[next] != 0; next = (next + 1) & mask) {
+        const std::size_t home = FoldedHash(nameAt(slots_[next] - 1)) & mask;
+        // The entry may fill the hole when its home is not in the cyclic range (hole, next].
+        const bool homeAfterHole =
+            hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
+        if (!homeAfterHole) {
+            slots_[hole] = slots_[next];
+            slots_[next] = 0;
+            hole = next;
+        }
+    }
+    if (position != last)
+        slots_[SlotOf(last, nameAt)] = static_cast<std::uint32_t>(position + 1);
+}
 
 // --- TFastIniSection -------------------------------------------------------------------------
 
@@ -27,31 +115,6 @@ std::string_view TFastIniSection::ValueOf(std::string_view text, const Item& ite
     return text.substr(item.value, item.valueLength);
 }
 
-std::vector<TFastIniSection::Item>::const_iterator
-TFastIniSection::LowerBound(std::string_view text, std::string_view name) const {
-    return std::lower_bound(items_.begin(), items_.end(), name,
-                            [&](const Item& item, std::string_view key) {
-                                return CompareFolded(NameOf(text, item), key) < 0;
-                            });
-}
-
-void TFastIniSection::Compact(std::string_view text) {
-    std::sort(items_.begin(), items_.end(), [&](const Item& a, const Item& b) {
-        const int order = CompareFolded(NameOf(text, a), NameOf(text, b));
-        return order != 0 ? order < 0 : a.name < b.name;
-    });
-    items_.erase(std::unique(items_.begin(), items_.end(),
-                             [&](const Item& a, const Item& b) {
-                                 return CompareFolded(NameOf(text, a), NameOf(text, b)) == 0;
-                             }),
-                 items_.end());
-}
-
-void TFastIniSection::EndLoad(std::string_view text) {
-    loading_ = false;
-    Compact(text);
-}
-
 bool TFastIniSection::AddLine(std::string_view text, std::size_t offset, std::size_t length) {
     const std::string_view line = text.substr(offset, length);
     std::string_view name = line;
@@ -60,58 +123,62 @@ bool TFastIniSection::AddLine(std::string_view text, std::size_t offset, std::si
         name = TrimBlanks(line.substr(0, eq));
         value = TrimBlanks(line.substr(eq + 1));
     }
-    // An empty part is placed at its line, so that the places follow the file's order.
+    const auto nameAt = [&](std::size_t at) { return NameOf(text, items_[at]); };
+    if (index_.Find(name, items_.size(), nameAt) != TFoldedNameIndex::npos)
+        return false; // the first occurrence keeps its value; the new one is dropped
+    // An empty part is placed at its line, so that the places stay inside the text.
     const auto place = [&](std::string_view part) {
         return static_cast<std::uint32_t>(part.empty() ? offset : part.data() - text.data());
     };
-    const Item item{place(name), static_cast<std::uint32_t>(name.size()), place(value),
-                    static_cast<std::uint32_t>(value.size())};
-    if (loading_) {
-        if (items_.size() == items_.capacity()) {
-            Compact(text);
-            if (items_.size() * 2 > items_.capacity())
-                items_.reserve(std::max<std::size_t>(16, items_.capacity() * 2));
-        }
-        items_.push_back(item);
-        return true;
-    }
-    const auto at = LowerBound(text, name);
-    if (at != items_.end() && CompareFolded(NameOf(text, *at), name) == 0)
-        return false; // the first occurrence keeps its value; the new one is dropped
-    items_.insert(at, item);
+    items_.push_back({place(name), static_cast<std::uint32_t>(name.size()), place(value),
+                      static_cast<std::uint32_t>(value.size())});
+    index_.Insert(items_.size() - 1, items_.size(), nameAt);
     return true;
 }
 
 std::optional<std::string_view> TFastIniSection::Find(std::string_view text,
                                                       std::string_view name) const {
-    const auto at = LowerBound(text, name);
-    if (at == items_.end() || CompareFolded(NameOf(text, *at), name) != 0)
+    const std::size_t at =
+        index_.Find(name, items_.size(), [&](std::size_t i) { return NameOf(text, items_[i]); });
+    if (at == TFoldedNameIndex::npos)
         return std::nullopt;
-    return ValueOf(text, *at);
+    return ValueOf(text, items_[at]);
 }
 
 bool TFastIniSection::DeleteKey(std::string_view text, std::string_view name) {
-    const auto at = LowerBound(text, name);
-    if (at == items_.end() || CompareFolded(NameOf(text, *at), name) != 0)
+    const auto nameAt = [&](std::size_t i) { return NameOf(text, items_[i]); };
+    const std::size_t at = index_.Find(name, items_.size(), nameAt);
+    if (at == TFoldedNameIndex::npos)
         return false;
-    items_.erase(at);
+    index_.Remove(at, items_.size() - 1, nameAt);
+    items_[at] = items_.back();
+    items_.pop_back();
     return true;
+}
+
+std::vector<std::uint32_t> TFastIniSection::SortedOrder(std::string_view text) const {
+    std::vector<std::uint32_t> order(items_.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return CompareFolded(NameOf(text, items_[a]), NameOf(text, items_[b])) < 0;
+    });
+    return order;
 }
 
 void TFastIniSection::ReadNames(std::string_view text, TStrings& list) const {
     list.clear();
     list.reserve(items_.size());
-    for (const auto& item : items_)
-        list.emplace_back(NameOf(text, item));
+    for (const std::uint32_t at : SortedOrder(text))
+        list.emplace_back(NameOf(text, items_[at]));
 }
 
 void TFastIniSection::ReadNameValues(std::string_view text, TStrings& list) const {
     list.clear();
     list.reserve(items_.size());
-    for (const auto& item : items_) {
-        std::string line(NameOf(text, item));
+    for (const std::uint32_t at : SortedOrder(text)) {
+        std::string line(NameOf(text, items_[at]));
         line += '=';
-        line += ValueOf(text, item);
+        line += ValueOf(text, items_[at]);
         list.push_back(std::move(line));
     }
 }
@@ -140,15 +207,19 @@ void TFastIniFile::SetText(std::string_view bytes) {
     ParseText();
 }
 
+void TFastIniFile::Clear() {
+    sections_.clear();
+    sectionIndex_.Clear();
+}
+
 void TFastIniFile::ParseText() {
-    Parser parser(*this);
+    Clear();
     if (text_.size() > kMaxTextBytes) {
         text_.clear(); // places in it would not fit
-        parser.Finish();
         return;
     }
-    ForEachLine(text_, [&](std::string_view line) { parser.Line(line); });
-    parser.Finish();
+    std::size_t current = TFoldedNameIndex::npos;
+    ForEachLine(text_, [&](std::string_view line) { LoadLine(line, current); });
 }
 
 void TFastIniFile::SetStrings(const TStrings& lines) {
@@ -158,81 +229,80 @@ void TFastIniFile::SetStrings(const TStrings& lines) {
         total += line.size();
     text_.clear();
     text_.shrink_to_fit();
-    Parser parser(*this);
-    if (total <= kMaxTextBytes) {
-        text_.reserve(total); // no reallocation below: the views stay valid
-        for (const auto& line : lines) {
-            const std::size_t offset = text_.size();
-            text_ += line;
-            parser.Line(std::string_view(text_).substr(offset, line.size()));
-        }
+    Clear();
+    if (total > kMaxTextBytes)
+        return;
+    text_.reserve(total); // no reallocation below: the views stay valid
+    std::size_t current = TFoldedNameIndex::npos;
+    for (const auto& line : lines) {
+        const std::size_t offset = text_.size();
+        text_ += line;
+        LoadLine(std::string_view(text_).substr(offset, line.size()), current);
     }
-    parser.Finish();
 }
 
-TFastIniFile::Parser::Parser(TFastIniFile& file) : file_(file) {
-    file_.sections_.clear();
-}
-
-void TFastIniFile::Parser::Index(std::size_t entry) {
-    const auto& sections = file_.sections_;
-    if (sections.size() * 4 > index_.size() * 3) { // at most three quarters full
-        index_.assign(std::max<std::size_t>(16, index_.size() * 2), 0);
-        for (std::size_t i = 0; i < sections.size(); ++i)
-            if (i != entry)
-                Index(i);
-    }
-    const std::size_t mask = index_.size() - 1;
-    std::size_t slot = FoldedHash(file_.NameOf(sections[entry])) & mask;
-    while (index_[slot] != 0)
-        slot = (slot + 1) & mask;
-    index_[slot] = static_cast<std::uint32_t>(entry + 1);
-}
-
-void TFastIniFile::Parser::Line(std::string_view line) {
+void TFastIniFile::LoadLine(std::string_view line, std::size_t& current) {
     if (line.empty() || line.front() == ';')
         return;
     const auto place = [&](std::string_view part) {
-        return static_cast<std::size_t>(part.data() - file_.text_.data());
+        return static_cast<std::size_t>(part.data() - text_.data());
     };
     if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
         const std::string_view name = line.substr(1, line.size() - 2);
-        const std::size_t mask = index_.size() - 1;
-        for (std::size_t slot = index_.empty() ? 0 : FoldedHash(name) & mask;
-             !index_.empty() && index_[slot] != 0; slot = (slot + 1) & mask) {
-            if (CompareFolded(file_.NameOf(file_.sections_[index_[slot] - 1]), name) == 0) {
-                current_ = nullptr; // a repeated header: its lines are lost
-                return;
-            }
+        if (FindEntry(name) != TFoldedNameIndex::npos) {
+            current = TFoldedNameIndex::npos; // a repeated header: its lines are lost
+            return;
         }
-        file_.sections_.push_back({static_cast<std::uint32_t>(place(name)),
-                                   static_cast<std::uint32_t>(name.size()), nullptr});
-        Index(file_.sections_.size() - 1);
-        current_ = &file_.sections_.back();
+        AddEntry(place(name), name.size());
+        current = sections_.size() - 1;
         return;
     }
-    if (current_ == nullptr)
+    if (current == TFoldedNameIndex::npos)
         return;
-    if (!current_->section) {
-        current_->section = std::make_unique<TFastIniSection>();
-        current_->section->BeginLoad();
-    }
-    current_->section->AddLine(file_.text_, place(line), line.size());
+    Entry& entry = sections_[current];
+    if (!entry.section)
+        entry.section = std::make_unique<TFastIniSection>();
+    entry.section->AddLine(text_, place(line), line.size());
 }
 
-void TFastIniFile::Parser::Finish() {
-    for (auto& entry : file_.sections_)
-        if (entry.section)
-            entry.section->EndLoad(file_.text_);
-    std::sort(file_.sections_.begin(), file_.sections_.end(), [&](const Entry& a, const Entry& b) {
-        return CompareFolded(file_.NameOf(a), file_.NameOf(b)) < 0;
+std::string_view TFastIniFile::NameOf(const Entry& entry) const {
+    return std::string_view(text_).substr(entry.name, entry.nameLength);
+}
+
+std::size_t TFastIniFile::FindEntry(std::string_view name) const {
+    return sectionIndex_.Find(name, sections_.size(),
+                              [&](std::size_t at) { return NameOf(sections_[at]); });
+}
+
+void TFastIniFile::AddEntry(std::size_t nameOffset, std::size_t nameLength) {
+    sections_.push_back(
+        {static_cast<std::uint32_t>(nameOffset), static_cast<std::uint32_t>(nameLength), nullptr});
+    sectionIndex_.Insert(sections_.size() - 1, sections_.size(),
+                         [&](std::size_t at) { return NameOf(sections_[at]); });
+}
+
+void TFastIniFile::RemoveEntry(std::size_t position) {
+    sectionIndex_.Remove(position, sections_.size() - 1,
+                         [&](std::size_t at) { return NameOf(sections_[at]); });
+    if (position + 1 != sections_.size())
+        sections_[position] = std::move(sections_.back());
+    sections_.pop_back();
+}
+
+std::vector<std::uint32_t> TFastIniFile::SortedOrder() const {
+    std::vector<std::uint32_t> order(sections_.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return CompareFolded(NameOf(sections_[a]), NameOf(sections_[b])) < 0;
     });
+    return order;
 }
 
 TStrings TFastIniFile::GetStrings() const {
     TStrings lines;
     TStrings values;
-    for (const auto& entry : sections_) {
+    for (const std::uint32_t at : SortedOrder()) {
+        const Entry& entry = sections_[at];
         if (!entry.section || entry.section->Count() == 0)
             continue;
         lines.push_back("[" + std::string(NameOf(entry)) + "]");
@@ -255,45 +325,23 @@ bool TFastIniFile::Save() const {
     return WriteFileAtomic(FileName(), text);
 }
 
-std::string_view TFastIniFile::NameOf(const Entry& entry) const {
-    return std::string_view(text_).substr(entry.name, entry.nameLength);
-}
-
-std::vector<TFastIniFile::Entry>::iterator TFastIniFile::LowerBound(std::string_view name) {
-    return std::lower_bound(sections_.begin(), sections_.end(), name,
-                            [&](const Entry& entry, std::string_view key) {
-                                return CompareFolded(NameOf(entry), key) < 0;
-                            });
-}
-
-std::vector<TFastIniFile::Entry>::const_iterator
-TFastIniFile::LowerBound(std::string_view name) const {
-    return std::lower_bound(sections_.begin(), sections_.end(), name,
-                            [&](const Entry& entry, std::string_view key) {
-                                return CompareFolded(NameOf(entry), key) < 0;
-                            });
-}
-
-bool TFastIniFile::Matches(std::vector<Entry>::const_iterator at, std::string_view name) const {
-    return at != sections_.end() && CompareFolded(NameOf(*at), name) == 0;
-}
-
 const TFastIniSection* TFastIniFile::FindSection(std::string_view name) const {
-    const auto at = LowerBound(name);
-    return Matches(at, name) ? at->section.get() : nullptr;
+    const std::size_t at = FindEntry(name);
+    return at == TFoldedNameIndex::npos ? nullptr : sections_[at].section.get();
 }
 
 TFastIniSection& TFastIniFile::FindOrAddSection(std::string_view name) {
-    auto at = LowerBound(name);
-    if (!Matches(at, name)) {
+    std::size_t at = FindEntry(name);
+    if (at == TFoldedNameIndex::npos) {
         const std::size_t offset = text_.size();
         text_ += name;
-        at = sections_.insert(at, {static_cast<std::uint32_t>(offset),
-                                   static_cast<std::uint32_t>(name.size()), nullptr});
+        AddEntry(offset, name.size());
+        at = sections_.size() - 1;
     }
-    if (!at->section)
-        at->section = std::make_unique<TFastIniSection>();
-    return *at->section;
+    Entry& entry = sections_[at];
+    if (!entry.section)
+        entry.section = std::make_unique<TFastIniSection>();
+    return *entry.section;
 }
 
 std::string TFastIniFile::ReadString(std::string_view section, std::string_view key,
@@ -327,8 +375,9 @@ void TFastIniFile::ReadSection(std::string_view section, TStrings& list) const {
 
 void TFastIniFile::ReadSections(TStrings& list) const {
     list.clear();
-    for (const auto& entry : sections_)
-        list.emplace_back(NameOf(entry));
+    list.reserve(sections_.size());
+    for (const std::uint32_t at : SortedOrder())
+        list.emplace_back(NameOf(sections_[at]));
 }
 
 void TFastIniFile::ReadSectionValues(std::string_view section, TStrings& list) const {
@@ -338,17 +387,16 @@ void TFastIniFile::ReadSectionValues(std::string_view section, TStrings& list) c
 }
 
 void TFastIniFile::EraseSection(std::string_view section) {
-    const auto at = LowerBound(section);
-    if (Matches(at, section))
-        sections_.erase(at);
+    if (const std::size_t at = FindEntry(section); at != TFoldedNameIndex::npos)
+        RemoveEntry(at);
 }
 
 void TFastIniFile::DeleteKey(std::string_view section, std::string_view key) {
-    const auto at = LowerBound(section);
-    if (!Matches(at, section) || !at->section)
+    const std::size_t at = FindEntry(section);
+    if (at == TFoldedNameIndex::npos || !sections_[at].section)
         return;
-    if (at->section->DeleteKey(text_, key) && at->section->Count() == 0)
-        sections_.erase(at);
+    if (sections_[at].section->DeleteKey(text_, key) && sections_[at].section->Count() == 0)
+        RemoveEntry(at);
 }
 
 bool TFastIniFile::ValueExists(std::string_view section, std::string_view key) const {

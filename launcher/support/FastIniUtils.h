@@ -11,10 +11,52 @@
 
 namespace lumora {
 
-// One section of a TFastIniFile: names sorted without regard to letter case. The first
-// occurrence of a name keeps its value; later ones are refused. Names and values are places
-// in the file's text, which every call is given, so a file of many short keys costs little
-// more than its size.
+// Names found by their folded hash: open addressing over positions in a list the owner keeps
+// (position + 1 per slot, 0 for a free slot). The owner hands in a function that gives the
+// name at a position, so the index costs four bytes a slot and no copy of any name. A short
+// list is searched in order and has no slots, so many small sections stay small.
+class TFoldedNameIndex {
+  public:
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    // The position holding name among count positions, or npos.
+    template <class NameAt>
+    std::size_t Find(std::string_view name, std::size_t count, const NameAt& nameAt) const;
+    // Adds position (the name at it must not be present yet); count is how many positions
+    // the owner holds, this one included.
+    template <class NameAt>
+    void Insert(std::size_t position, std::size_t count, const NameAt& nameAt);
+    // Removes position; when it was not the last (last = count - 1), the last one moves into
+    // its place, as the owner moves it in its list.
+    template <class NameAt>
+    void Remove(std::size_t position, std::size_t last, const NameAt& nameAt);
+    void Clear() { slots_.clear(); }
+
+  private:
+    template <class NameAt> std::size_t SlotOf(std::size_t position, const NameAt& nameAt) const;
+    template <class NameAt> void Rebuild(std::size_t count, const NameAt& nameAt);
+
+    // The slots behind their count in one block: eight bytes in each section that has keys,
+    // so a file of many one-key sections stays within its memory bound.
+    class Slots {
+      public:
+        bool empty() const { return !block_; }
+        std::size_t size() const { return block_ ? block_[0] : 0; }
+        std::uint32_t& operator[](std::size_t slot) { return block_[slot + 1]; }
+        std::uint32_t operator[](std::size_t slot) const { return block_[slot + 1]; }
+        void assign(std::size_t count, std::uint32_t value);
+        void clear() { block_.reset(); }
+
+      private:
+        std::unique_ptr<std::uint32_t[]> block_;
+    };
+    Slots slots_; // a power of two, at most half full
+};
+
+// One section of a TFastIniFile: names compared without regard to letter case and found by a
+// hash index. The first occurrence of a name keeps its value; later ones are refused. Names and
+// values are places in the file's text, which every call is given, so a file of many short
+// keys costs little more than its size. Lists come out sorted by name.
 class TFastIniSection {
   public:
     // Adds the line text[offset, offset + length): "name=value" (trimmed) or a line without
@@ -26,10 +68,6 @@ class TFastIniSection {
     void ReadNames(std::string_view text, TStrings& list) const;
     void ReadNameValues(std::string_view text, TStrings& list) const;
 
-    // Loading appends unsorted and sorts once at the end, so large files load in n log n.
-    void BeginLoad() { loading_ = true; }
-    void EndLoad(std::string_view text);
-
   private:
     struct Item {
         std::uint32_t name;
@@ -39,14 +77,11 @@ class TFastIniSection {
     };
     static std::string_view NameOf(std::string_view text, const Item& item);
     static std::string_view ValueOf(std::string_view text, const Item& item);
-    std::vector<Item>::const_iterator LowerBound(std::string_view text,
-                                                 std::string_view name) const;
-    // Sorts the items by name, the first occurrence of a name (the lowest place in the text)
-    // first, and drops the repeats: repeats are dropped as the list fills, not at the end.
-    void Compact(std::string_view text);
+    // Positions of the items, sorted by name.
+    std::vector<std::uint32_t> SortedOrder(std::string_view text) const;
 
-    std::vector<Item> items_; // sorted unless loading
-    bool loading_ = false;
+    std::vector<Item> items_; // in no particular order
+    TFoldedNameIndex index_;
 };
 
 // INI file held wholly in memory with sorted sections and keys, found by binary search. Reads
@@ -92,31 +127,23 @@ class TFastIniFile : public TCustomIniFile {
         std::unique_ptr<TFastIniSection> section;
     };
     std::string_view NameOf(const Entry& entry) const;
-    std::vector<Entry>::iterator LowerBound(std::string_view name);
-    std::vector<Entry>::const_iterator LowerBound(std::string_view name) const;
-    bool Matches(std::vector<Entry>::const_iterator at, std::string_view name) const;
+    std::size_t FindEntry(std::string_view name) const; // position in sections_ or npos
     TFastIniSection& FindOrAddSection(std::string_view name);
+    void AddEntry(std::size_t nameOffset, std::size_t nameLength);
+    void RemoveEntry(std::size_t position);
+    // Positions of the sections, sorted by name.
+    std::vector<std::uint32_t> SortedOrder() const;
     void LoadValues();
     void ParseText(); // parses text_
-
-    // Builds the sections line by line; lines before the first header have no section.
-    class Parser {
-      public:
-        explicit Parser(TFastIniFile& file);
-        void Line(std::string_view line); // a part of the file's text_
-        void Finish();
-
-      private:
-        void Index(std::size_t entry);
-        TFastIniFile& file_;
-        // Open addressing over the sections read so far: position + 1, 0 for a free slot.
-        std::vector<std::uint32_t> index_;
-        Entry* current_ = nullptr;
-    };
+    void Clear();
+    // Adds one line of text_ while loading: lines before the first header have no section, and
+    // a repeated header's lines are lost.
+    void LoadLine(std::string_view line, std::size_t& current);
 
     // The file's text and every line written since; the sections point into it.
     std::string text_;
-    std::vector<Entry> sections_; // sorted by folded name once loaded
+    std::vector<Entry> sections_; // in no particular order
+    TFoldedNameIndex sectionIndex_;
     bool unreadable_ = false;
 };
 

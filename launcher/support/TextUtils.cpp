@@ -1,9 +1,12 @@
 #include "support/TextUtils.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,6 +107,16 @@ char32_t FoldCodePoint(char32_t cp) {
 
 bool IsValidUtf8(std::string_view text) {
     for (std::size_t pos = 0; pos < text.size();) {
+        // Runs of ASCII, the bulk of most files, are skipped eight bytes at a time.
+        while (pos + 8 <= text.size()) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + pos, sizeof word);
+            if ((word & 0x8080808080808080ull) != 0)
+                break;
+            pos += 8;
+        }
+        if (pos >= text.size())
+            break;
         if (static_cast<unsigned char>(text[pos]) < 0x80) {
             ++pos;
             continue;
@@ -232,17 +245,112 @@ class FoldedBytes {
 
 } // namespace
 
+namespace {
+
+constexpr unsigned char FoldAscii(unsigned char b) {
+    return (b >= 'A' && b <= 'Z') ? static_cast<unsigned char>(b + 32) : b;
+}
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// Eight bytes at pos (little-endian order), and whether they are all ASCII.
+bool AsciiWord(std::string_view text, std::size_t pos, std::uint64_t& word) {
+    std::memcpy(&word, text.data() + pos, sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+        word = __builtin_bswap64(word);
+    return (word & kHighBits) == 0;
+}
+
+// FoldAscii on each byte of a word of ASCII bytes.
+constexpr std::uint64_t FoldAsciiWord(std::uint64_t word) {
+    // Bytes below 0x80 cannot carry into their neighbours here.
+    const std::uint64_t atLeastA = word + kOnes * (0x80 - 'A');
+    const std::uint64_t aboveZ = word + kOnes * (0x80 - 'Z' - 1);
+    const std::uint64_t upper = atLeastA & ~aboveZ & kHighBits;
+    return word | (upper >> 2);
+}
+
+// Hashes a stream of bytes eight at a time; words can be fed only at a multiple of eight.
+class FoldedHasher {
+  public:
+    bool Aligned() const { return filled_ == 0; }
+    void Word(std::uint64_t word) {
+        Mix(word);
+        length_ += 8;
+    }
+    void Byte(unsigned char b) {
+        pending_ |= static_cast<std::uint64_t>(b) << (8 * filled_);
+        ++length_;
+        if (++filled_ == 8) {
+            Mix(pending_);
+            pending_ = 0;
+            filled_ = 0;
+        }
+    }
+    std::size_t Finish() {
+        if (filled_ != 0)
+            Mix(pending_);
+        Mix(length_); // "a" and "a\0" differ
+        return static_cast<std::size_t>(hash_ ^ (hash_ >> 32));
+    }
+
+  private:
+    void Mix(std::uint64_t word) {
+        hash_ = (hash_ ^ word) * 0x9E3779B97F4A7C15ull;
+        hash_ ^= hash_ >> 29;
+    }
+    std::uint64_t hash_ = 14695981039346656037ull;
+    std::uint64_t pending_ = 0;
+    std::uint64_t length_ = 0;
+    unsigned filled_ = 0;
+};
+
+} // namespace
+
 std::size_t FoldedHash(std::string_view text) {
-    std::uint64_t hash = 14695981039346656037ull; // FNV-1a
-    FoldedBytes bytes(text);
+    // Runs of ASCII fold and hash a word at a time; from the first other byte on, the general
+    // fold feeds the same byte stream, so equal folded texts hash alike however they are made.
+    FoldedHasher hasher;
+    std::size_t pos = 0;
+    for (std::uint64_t word = 0; pos + 8 <= text.size() && AsciiWord(text, pos, word); pos += 8)
+        hasher.Word(FoldAsciiWord(word));
+    for (; pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80; ++pos)
+        hasher.Byte(FoldAscii(static_cast<unsigned char>(text[pos])));
+    FoldedBytes bytes(text.substr(pos));
     for (unsigned char b = 0; bytes.Next(b);)
-        hash = (hash ^ b) * 1099511628211ull;
-    return static_cast<std::size_t>(hash ^ (hash >> 29));
+        hasher.Byte(b);
+    return hasher.Finish();
 }
 
 int CompareFolded(std::string_view a, std::string_view b) {
-    FoldedBytes left(a);
-    FoldedBytes right(b);
+    // The common ASCII prefix compares a word, then a byte, at a time; a whole code point ends
+    // at each step, so the general fold can go on from where it stops.
+    const std::size_t shorter = std::min(a.size(), b.size());
+    std::size_t pos = 0;
+    for (std::uint64_t x = 0, y = 0;
+         pos + 8 <= shorter && AsciiWord(a, pos, x) && AsciiWord(b, pos, y); pos += 8) {
+        if (x == y)
+            continue;
+        const std::uint64_t fx = FoldAsciiWord(x);
+        const std::uint64_t fy = FoldAsciiWord(y);
+        if (fx == fy)
+            continue;
+        const int shift = (__builtin_ctzll(fx ^ fy) / 8) * 8; // the first byte that differs
+        return ((fx >> shift) & 0xFF) < ((fy >> shift) & 0xFF) ? -1 : 1;
+    }
+    for (; pos < shorter; ++pos) {
+        const auto x = static_cast<unsigned char>(a[pos]);
+        const auto y = static_cast<unsigned char>(b[pos]);
+        if ((x | y) >= 0x80)
+            break;
+        if (x != y && FoldAscii(x) != FoldAscii(y))
+            return FoldAscii(x) < FoldAscii(y) ? -1 : 1;
+    }
+    if (pos == shorter)
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    FoldedBytes left(a.substr(pos));
+    FoldedBytes right(b.substr(pos));
     for (;;) {
         unsigned char x = 0;
         unsigned char y = 0;

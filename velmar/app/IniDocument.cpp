@@ -11,8 +11,9 @@ namespace velmar {
 
 namespace {
 
+// Vertical tab and form feed too, as other editors leave them around names and values.
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -181,7 +182,8 @@ char32_t FoldCase(char32_t cp) {
 }
 
 // One line of the text: [begin, end) without its line feed; next is where the following
-// line starts (the size of the text after the last one).
+// line starts (the size of the text after the last one). A line ends at LF (a CR before it
+// stays in the line) or, as in files of old editors, at a CR alone.
 struct LineSpan {
     size_t begin;
     size_t end;
@@ -189,11 +191,18 @@ struct LineSpan {
 };
 
 LineSpan LineAt(std::string_view text, size_t begin) {
-    const size_t nl = text.find('\n', begin);
-    if (nl == std::string_view::npos) {
+    const size_t brk = text.find_first_of("\r\n", begin);
+    if (brk == std::string_view::npos) {
         return {begin, text.size(), text.size()};
     }
-    return {begin, nl, nl + 1};
+    if (text[brk] == '\r' && brk + 1 < text.size() && text[brk + 1] == '\n') {
+        return {begin, brk + 1, brk + 2};
+    }
+    return {begin, brk, brk + 1};
+}
+
+bool EndsWithLineBreak(std::string_view text) {
+    return text.ends_with('\n') || text.ends_with('\r');
 }
 
 // A value without one pair of enclosing quotes.
@@ -269,6 +278,8 @@ void CIniDocument::DetectLineEnd() {
     const LineSpan first = LineAt(text_, 0);
     if (!text_.empty() && std::string_view(text_).substr(0, first.end).ends_with('\r')) {
         eol_ = "\r\n";
+    } else if (first.end < text_.size() && text_[first.end] == '\r') {
+        eol_ = "\r";
     }
 }
 
@@ -411,11 +422,11 @@ bool CIniDocument::IsStorableValue(std::string_view value) {
 
 void CIniDocument::InsertLine(size_t offset, std::string_view line) {
     std::string inserted;
-    if (offset == text_.size() && !text_.empty() && text_.back() != '\n') {
-        inserted += '\n'; // the last line gets the line end it lacked
+    if (offset == text_.size() && !text_.empty() && !EndsWithLineBreak(text_)) {
+        inserted += eol_; // the last line gets the line end it lacked
     }
     inserted += line;
-    inserted += '\n';
+    inserted += eol_;
     text_.insert(offset, inserted);
 }
 
@@ -423,11 +434,10 @@ bool CIniDocument::Set(std::string_view section, std::string_view key, std::stri
     if (!IsStorableSection(section) || !IsStorableKey(key) || !IsStorableValue(value)) {
         return false;
     }
-    const std::string lineEnd = eol_ == "\r\n" ? "\r" : "";
     const auto range = FindSection(section);
     if (!range) {
-        InsertLine(text_.size(), "[" + std::string(TrimBlanks(section)) + "]" + lineEnd);
-        InsertLine(text_.size(), std::string(TrimBlanks(key)) + "=" + std::string(value) + lineEnd);
+        InsertLine(text_.size(), "[" + std::string(TrimBlanks(section)) + "]");
+        InsertLine(text_.size(), std::string(TrimBlanks(key)) + "=" + std::string(value));
         return true;
     }
     const std::string_view text = text_;
@@ -448,7 +458,7 @@ bool CIniDocument::Set(std::string_view section, std::string_view key, std::stri
             insertAt = span.next;
         }
     }
-    InsertLine(insertAt, std::string(TrimBlanks(key)) + "=" + std::string(value) + lineEnd);
+    InsertLine(insertAt, std::string(TrimBlanks(key)) + "=" + std::string(value));
     return true;
 }
 
@@ -478,8 +488,9 @@ bool CIniDocument::Delete(std::string_view section, std::string_view key) {
         return false;
     }
     // A removed last line without a line feed leaves the line before it last, without one.
-    if (lastRemoved && range->end == text.size() && !text.ends_with('\n') && kept.ends_with('\n')) {
-        kept.pop_back();
+    if (lastRemoved && range->end == text.size() && !EndsWithLineBreak(text) &&
+        EndsWithLineBreak(kept)) {
+        kept.resize(kept.size() - (kept.ends_with("\r\n") ? 2 : 1));
     }
     kept.append(text.substr(range->end));
     text_ = std::move(kept);

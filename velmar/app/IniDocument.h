@@ -62,7 +62,8 @@ class CIniDocument {
     // Adds a line (without its line feed) at offset, which is the start of a line or the end.
     void InsertLine(size_t offset, std::string_view line);
 
-    std::string text_; // decoded UTF-8, lines ending in "\n" (a "\r" before it stays in the line)
+    // Decoded UTF-8, lines ending in LF (a CR before it stays in the line) or in a CR alone.
+    std::string text_;
     std::string eol_ = "\n";
     bool utf8Bom_ = false;
 };

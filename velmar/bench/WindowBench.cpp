@@ -111,7 +111,7 @@ int RunChild(int argc, char** argv, const QString& mode, int idleSeconds) {
         return QApplication::exec();
     }
     CSingleInstance instance(QStringLiteral("velmar-window-bench"));
-    if (!instance.Claim()) {
+    if (instance.Claim() == CSingleInstance::ClaimResult::OtherShown) {
         return 1;
     }
     CVelmarDlg window;
@@ -224,21 +224,30 @@ int main(int argc, char** argv) {
     const QString self = QCoreApplication::applicationFilePath();
     std::printf("platform: %s; %d runs each, medians\n",
                 qEnvironmentVariable("QT_QPA_PLATFORM", "default").toUtf8().constData(), runs);
-    for (const QString& mode : {QStringLiteral("bare"), QStringLiteral("velmar")}) {
-        std::vector<double> toDialog;
-        std::vector<double> toWindow;
-        std::vector<double> checking;
-        for (int i = 0; i < runs; ++i) {
-            const Run run = RunOnce(self, mode, 0);
-            toDialog.push_back(run.toDialog);
-            toWindow.push_back(run.toWindow);
-            checking.push_back(run.checking);
+    // The two kinds take turns, so that a busy moment of the machine falls on both alike.
+    const QString modes[] = {QStringLiteral("bare"), QStringLiteral("velmar")};
+    std::vector<double> toDialog[2];
+    std::vector<double> toWindow[2];
+    std::vector<double> checking[2];
+    for (int i = 0; i < runs; ++i) {
+        for (int m = 0; m < 2; ++m) {
+            const Run run = RunOnce(self, modes[m], 0);
+            toDialog[m].push_back(run.toDialog);
+            toWindow[m].push_back(run.toWindow);
+            checking[m].push_back(run.checking);
         }
+    }
+    for (int m = 0; m < 2; ++m) {
         std::printf("%-7s start to sign-in dialog painted %7.1f ms   OK to window painted "
                     "%7.1f ms (password check and dialog close %7.1f ms)\n",
-                    mode.toUtf8().constData(), Median(toDialog), Median(toWindow),
-                    Median(checking));
+                    modes[m].toUtf8().constData(), Median(toDialog[m]), Median(toWindow[m]),
+                    Median(checking[m]));
     }
+    const double startRatio = Median(toDialog[1]) / Median(toDialog[0]);
+    std::printf("start to sign-in dialog painted: velmar %.1f ms, bare Qt dialog %.1f ms: "
+                "%.2f x (goal <= 1.30: %s)\n",
+                Median(toDialog[1]), Median(toDialog[0]), startRatio,
+                startRatio <= 1.3 ? "met" : "NOT met");
     const Run idle = RunOnce(self, QStringLiteral("velmar"), idleSeconds);
     std::printf("idle window, probe running, no radio: %.3f s CPU over %d s (%.2f %%)\n",
                 idle.cpuIdle, idleSeconds, 100.0 * idle.cpuIdle / idleSeconds);

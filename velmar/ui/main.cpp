@@ -46,11 +46,21 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Velmar"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmar/icons/velmar.svg")));
 
-    // One copy per user and executable name; a second copy shows the first and ends.
+    // One copy per user and executable name; a second copy shows the first and ends. When no
+    // claim is possible, the program says why and runs all the same.
+    using Claim = velmar::CSingleInstance::ClaimResult;
     velmar::CSingleInstance instance(
         velmar::CSingleInstance::InstanceNameOf(QCoreApplication::applicationFilePath()));
-    if (!instance.Claim()) {
+    switch (instance.Claim()) {
+    case Claim::Claimed:
+        break;
+    case Claim::OtherShown:
+        std::cerr << "velmar: already running; the running copy was brought to the front\n";
         return 0;
+    case Claim::Unavailable:
+        std::cerr << "velmar: cannot make sure that only one copy runs ("
+                  << instance.Problem().toStdString() << "); starting anyway\n";
+        break;
     }
     velmar::CVelmarDlg window;
     QObject::connect(&instance, &velmar::CSingleInstance::ActivationRequested, &window,

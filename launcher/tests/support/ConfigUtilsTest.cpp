@@ -45,6 +45,24 @@ TEST(MemIniFile, ReadsStringsWithTheInMemoryRules) {
             << c.section << "/" << c.key;
 }
 
+TEST(MemIniFile, FilesFromOtherEditorsReadAlike) {
+    // A CR alone ends a line, as Windows reads such files; VT and FF are blanks.
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"[S]\rk=v\r", "v"},       {"[T]\ra=1\r[S]\rk=v", "v"},     {"[S]\r\na=1\rk=v\n", "v"},
+        {"[S]\r\r\nk=v\r\n", "v"}, {"\f[S]\n\vk\f=\f\vv\v\n", "v"},
+    };
+    TempDir dir;
+    const std::string path = dir.File("other.ini");
+    for (const auto& c : cases) {
+        WriteFile(path, c.text);
+        EXPECT_EQ(TMemIniFile(path).ReadString("S", "k", "<default>"), c.expected) << c.text;
+        EXPECT_EQ(TIniFileEx(path).ReadString("S", "k", "<default>"), c.expected) << c.text;
+    }
+}
+
 TEST(MemIniFile, ReadsIntegersAndBooleans) {
     const TMemIniFile ini(DataFile("mem_reader.ini"));
     const struct {

@@ -1,8 +1,12 @@
 #include "support/FastIniUtils.h"
 
 #include "TestFiles.h"
+#include "support/TextUtils.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
+#include <random>
 
 namespace lumora {
 namespace {
@@ -134,12 +138,73 @@ TEST(FastIniFile, ParsesEdgeLinesFromText) {
         {"[S]\nK=1\nk=2", "S", "k", "1"},
         {"[\xC3\x89t\xC3\xA9]\n\xC3\x89=1", "\xC3\xA9T\xC3\x89", "\xC3\xA9", "1"},
         {"[S]\nName=Caf\xE9", "S", "name", "Caf\xC3\xA9"}, // Windows-1252
+        // Files from other editors: a lone CR ends a line, VT and FF are blanks.
+        {"[S]\rk=v\rj=w", "S", "j", "w"},
+        {"[S]\rk=v\r", "S", "k", "v"},
+        {"[S]\r\r\nk=v", "S", "k", "v"},
+        {"[S]\n\vk\f=\f v\v", "S", "k", "v"},
+        {"[S]\f\nk=v", "S", "k", "<default>"}, // a blank after "]": not a header
     };
     for (const auto& c : cases) {
         TFastIniFile ini;
         ini.SetText(c.text);
         EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), c.expected) << c.text;
     }
+}
+
+TEST(FastIniFile, DeletesAndErasesKeepEveryOtherNameFound) {
+    // Sections large enough for the hash index, emptied in a shuffled order, so that deletes
+    // meet every arrangement of neighbours in the index.
+    std::string text;
+    std::map<std::string, std::map<std::string, std::string>> model; // folded names
+    for (int s = 0; s < 40; ++s) {
+        const std::string section = "Sec" + std::to_string(s);
+        text += "[" + section + "]\r\n";
+        for (int k = 0; k < (s % 4 == 0 ? 3 : 300); ++k) {
+            const std::string key = (k % 2 ? "Key" : "kEY") + std::to_string(k * 7 % 1000);
+            text += key + "=" + std::to_string(s * 1000 + k) + "\r\n";
+            model[FoldCase(section)].try_emplace(FoldCase(key), std::to_string(s * 1000 + k));
+        }
+    }
+    TFastIniFile ini;
+    ini.SetText(text);
+    std::vector<std::pair<std::string, std::string>> order;
+    for (const auto& [section, keys] : model)
+        for (const auto& [key, value] : keys)
+            order.emplace_back(section, key);
+    std::mt19937 random(7);
+    std::shuffle(order.begin(), order.end(), random);
+    const auto checkAll = [&](const std::string& when) {
+        for (const auto& [section, keys] : model)
+            for (const auto& [key, value] : keys)
+                ASSERT_EQ(ini.ReadString(section, key, "<none>"), value)
+                    << section << "/" << key << " after " << when;
+    };
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const auto& [section, key] = order[i];
+        ini.DeleteKey(section, key);
+        model[section].erase(key);
+        if (model[section].empty())
+            model.erase(section);
+        ASSERT_FALSE(ini.ValueExists(section, key));
+        if (i % 97 == 0)
+            checkAll("deleting " + section + "/" + key);
+        if (i == order.size() / 2) {
+            // Half way: whole sections go too, and the rest must still be found.
+            for (const char* gone : {"sec1", "SEC17", "sec39"}) {
+                ini.EraseSection(gone);
+                model.erase(FoldCase(gone));
+            }
+            order.erase(
+                std::remove_if(order.begin() + static_cast<std::ptrdiff_t>(i) + 1, order.end(),
+                               [&](const auto& item) { return !model.contains(item.first); }),
+                order.end());
+            checkAll("erasing sections");
+        }
+    }
+    TStrings sections;
+    ini.ReadSections(sections);
+    EXPECT_TRUE(sections.empty()) << "a section goes with its last key";
 }
 
 } // namespace

@@ -103,14 +103,16 @@ double TimeOne(const char* self, const char* mode, const std::string& disc) {
     return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
-void Report(const char* what, std::vector<double> times) {
+// The median, or a negative value when a run failed.
+double Report(const char* what, std::vector<double> times) {
     std::sort(times.begin(), times.end());
     if (times.empty() || times.front() < 0) {
         std::printf("%-28s failed\n", what);
-        return;
+        return -1;
     }
     std::printf("%-28s median %7.1f ms   min %7.1f ms   max %7.1f ms   (%zu runs)\n", what,
                 times[times.size() / 2], times.front(), times.back(), times.size());
+    return times[times.size() / 2];
 }
 
 } // namespace
@@ -132,7 +134,12 @@ int main(int argc, char** argv) {
     }
     std::printf("start to first paint, platform %s\n",
                 std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "default");
-    Report("bare Qt window", bare);
-    Report("menu window (example disc)", menu);
+    const double bareMedian = Report("bare Qt window", bare);
+    const double menuMedian = Report("menu window (example disc)", menu);
+    if (bareMedian > 0 && menuMedian > 0) {
+        const double ratio = menuMedian / bareMedian;
+        std::printf("menu window against the bare Qt window: %.2f x (goal <= 1.30: %s)\n", ratio,
+                    ratio <= 1.3 ? "met" : "NOT met");
+    }
     return 0;
 }

@@ -58,6 +58,13 @@ TEST(IniRead, SyntaxAndCaseRules) {
          "v"},
         {"missing section", "[T]\nk=v\n", "S", "k", "<default>"},
         {"empty file", "", "S", "k", "<default>"},
+        // Files from other editors: a CR alone ends a line; VT and FF are blanks.
+        {"cr endings", "[S]\rk=v\r", "S", "k", "v"},
+        {"cr endings, later key", "[S]\ra=1\rk=v", "S", "k", "v"},
+        {"cr endings, later section", "[T]\ra=1\r[S]\rk=v\r", "S", "k", "v"},
+        {"mixed endings", "[S]\r\na=1\rk=v\n", "S", "k", "v"},
+        {"cr before crlf", "[S]\r\r\nk=v\r\n", "S", "k", "v"},
+        {"vertical tab and form feed", "\f[S]\v\n\vk\f=\f\vv\v\n", "S", "k", "v"},
     };
     TempDir dir;
     for (const ReadCase& c : cases) {
@@ -164,6 +171,15 @@ TEST(IniWrite, ChangesOnlyTheLinesItMust) {
         {"header without newline", "[S]", Op::Write, "S", "k", "v", "[S]\nk=v\n"},
         {"keeps blank lines", "[S]\n\n\na=1\n\n\n[T]\n", Op::Write, "S", "b", "2",
          "[S]\n\n\na=1\nb=2\n\n\n[T]\n"},
+        {"keeps cr endings", "[S]\ra=1\r[T]\rb=2\r", Op::Write, "S", "c", "3",
+         "[S]\ra=1\rc=3\r[T]\rb=2\r"},
+        {"replaces a value between cr endings", "[S]\ra=1\rb=2\r", Op::Write, "S", "a", "9",
+         "[S]\ra=9\rb=2\r"},
+        {"adds a section to a cr file", "[T]\rb=2", Op::Write, "S", "c", "3",
+         "[T]\rb=2\r[S]\rc=3\r"},
+        {"delete in a cr file", "[S]\ra=1\rb=2\r", Op::Delete, "S", "a", "", "[S]\rb=2\r"},
+        {"delete of a last crlf line without newline", "[S]\r\na=1\r\nb=2", Op::Delete, "S", "b",
+         "", "[S]\r\na=1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
