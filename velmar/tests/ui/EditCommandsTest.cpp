@@ -318,7 +318,7 @@ class EditCommandsTest : public QObject {
             bool shown = false;
             QTimer::singleShot(50, menu, [&] {
                 shown = QApplication::activePopupWidget() == menu;
-                test::Screenshot(window_.get(), QStringLiteral("context-menu-window"));
+                test::ScreenshotWithBox(window_.get(), menu, QStringLiteral("context-menu"));
                 menu->close();
             });
             request();
@@ -428,6 +428,19 @@ class EditCommandsTest : public QObject {
         QCOMPARE(qobject_cast<QMenu*>(QApplication::activePopupWidget()),
                  window.menuBar()->actions().front()->menu());
         QApplication::activePopupWidget()->close();
+        // Alt and the underlined letter open a menu.
+        QMenu* editMenu = window.menuBar()->actions().at(1)->menu();
+        QTimer::singleShot(0, &window,
+                           [&] { QTest::keyClick(&window, Qt::Key_E, Qt::AltModifier); });
+        QTRY_COMPARE(qobject_cast<QMenu*>(QApplication::activePopupWidget()), editMenu);
+        QTest::qWait(100);
+        test::ScreenshotWithBox(&window, editMenu, QStringLiteral("edit-menu"));
+        editMenu->close();
+        // Alt pressed and released alone puts the focus on the menu bar.
+        Grid().setFocus();
+        QTest::keyClick(&Grid(), Qt::Key_Alt, Qt::AltModifier);
+        QTRY_VERIFY(window.menuBar()->activeAction() != nullptr);
+        QTest::keyClick(window.menuBar(), Qt::Key_Escape);
         QVERIFY(window.menuBar()->style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr,
                                                      window.menuBar()));
 
@@ -465,6 +478,10 @@ class EditCommandsTest : public QObject {
                                 .arg(window.height())
                                 .arg(room.width())
                                 .arg(room.height())));
+        qInfo("window %dx%d, least width %d, panel width %d, screen %dx%d", window.width(),
+              window.height(), window.minimumSizeHint().width(), window.Panel()->sizeHint().width(),
+              room.width(), room.height());
+        test::Screenshot(&window, QStringLiteral("window-fitted"));
         // The panel scrolls rather than setting the window's least width.
         QVERIFY2(window.minimumSizeHint().width() < window.Panel()->sizeHint().width(),
                  qPrintable(QString::number(window.minimumSizeHint().width())));
@@ -483,6 +500,10 @@ class EditCommandsTest : public QObject {
             list->height() <= rowHeight * 21 + 8,
             qPrintable(QStringLiteral("%1 px for rows of %2").arg(list->height()).arg(rowHeight)));
         combo->hidePopup();
+        // Typing a code's first characters picks it.
+        QTest::keyClicks(combo, QStringLiteral("10"));
+        QVERIFY2(combo->currentText().startsWith(QStringLiteral("10")),
+                 qPrintable(combo->currentText()));
         Grid().EndEditing();
     }
 };
