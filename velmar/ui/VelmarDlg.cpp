@@ -3,10 +3,13 @@
 #include "AboutDlg.h"
 #include "ChangePassword.h"
 #include "ChannelPages.h"
+#include "EditCommands.h"
 #include "FleetWriteDlg.h"
+#include "KeyboardAccess.h"
 #include "MessageBoxes.h"
 #include "ProcessDlg.h"
 #include "QtWindowThread.h"
+#include "ScreenFit.h"
 #include "SerialPortSetting.h"
 #include "SettingsPanel.h"
 #include "StatusLight.h"
@@ -72,6 +75,16 @@ CVelmarDlg::CVelmarDlg(QWidget* parent) : QMainWindow(parent) {
     BuildMenus();
     BuildToolbar();
     BuildLayout();
+    edit_ = std::make_unique<CEditCommands>(
+        *this, contents_, *grid_, *panel_,
+        CEditCommands::Hooks{[this] { ShowDecoded(); }, [this] { return Save(); },
+                             [this](const QString& text) { statusText_->setText(text); }});
+    edit_->AddMenu(*menuBar());
+    // The title marks an editor that changed since it was last new, opened, saved or read.
+    connect(edit_.get(), &CEditCommands::ModifiedChanged, this, [this](bool modified) {
+        setWindowTitle(modified ? kCaption + QStringLiteral(" *") : kCaption);
+    });
+    ApplyKeyboardAccess(*this);
 
     windowThread_ = std::make_unique<CQtWindowThread>([this](WindowMessage& message) {
         if (control_) {
@@ -114,22 +127,37 @@ QAction* CVelmarDlg::Command(CommandId id) const {
 
 void CVelmarDlg::BuildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("  File"));
-    AddCommand(file, QStringLiteral("New"), ID_FILE_NEW, [this] { New(); });
-    AddCommand(file, QStringLiteral("Open..."), ID_FILE_OPEN, [this] { Open(); });
+    AddCommand(file, QStringLiteral("New"), ID_FILE_NEW, [this] {
+        if (edit_->MaybeSave()) {
+            New();
+        }
+    });
+    AddCommand(file, QStringLiteral("Open..."), ID_FILE_OPEN, [this] {
+        if (edit_->MaybeSave()) {
+            Open();
+        }
+    });
     file->addSeparator();
     AddCommand(file, QStringLiteral("Save"), ID_FILE_SAVE, [this] { Save(); });
     AddCommand(file, QStringLiteral("Save as..."), ID_FILE_SAVE_AS, [this] { SaveAs(); });
     AddCommand(file, QStringLiteral("Import CSV..."), ID_FILE_IMPORT_CSV, [this] { ImportCsv(); });
     AddCommand(file, QStringLiteral("Export CSV..."), ID_FILE_EXPORT_CSV, [this] { ExportCsv(); });
-    AddCommand(file, QStringLiteral("Open backup..."), ID_FILE_OPEN_BACKUP,
-               [this] { OpenBackup(); });
+    AddCommand(file, QStringLiteral("Open backup..."), ID_FILE_OPEN_BACKUP, [this] {
+        if (edit_->MaybeSave()) {
+            OpenBackup();
+        }
+    });
     file->addSeparator();
     AddCommand(file, QStringLiteral("Print..."), ID_FILE_PRINT, [this] { Print(); });
     file->addSeparator();
     AddCommand(file, QStringLiteral("Exit"), ID_FILE_EXIT, [this] { close(); });
 
     QMenu* program = menuBar()->addMenu(QStringLiteral("Program"));
-    AddCommand(program, QStringLiteral("Read"), ID_PROGRAM_READ, [this] { Read(); });
+    AddCommand(program, QStringLiteral("Read"), ID_PROGRAM_READ, [this] {
+        if (edit_->MaybeSave()) {
+            Read();
+        }
+    });
     AddCommand(program, QStringLiteral("Write"), ID_PROGRAM_WRITE, [this] { Write(); });
     AddCommand(program, QStringLiteral("Write and verify"), ID_PROGRAM_WRITE_VERIFY,
                [this] { WriteAndVerify(); });
@@ -213,7 +241,7 @@ void CVelmarDlg::BuildLayout() {
     auto* column = new QVBoxLayout(central);
     panel_ = new CSettingsPanel(contents_, central);
     grid_ = new CChannelGrid(*model_, central);
-    column->addWidget(panel_, 0);
+    column->addWidget(FitPanel(panel_), 0);
     column->addWidget(grid_, 1);
     setCentralWidget(central);
     connect(panel_, &CSettingsPanel::CtcssCodeChanged, this, &CVelmarDlg::OnCtcssCodeChanged);
@@ -224,8 +252,10 @@ void CVelmarDlg::BuildLayout() {
     const int width = std::max(grid_->horizontalHeader()->length() +
                                    grid_->verticalHeader()->sizeHint().width() + 60,
                                panel_->sizeHint().width() + 30);
-    resize(width, panel_->sizeHint().height() + grid_->verticalHeader()->defaultSectionSize() * 16 +
-                      menuBar()->sizeHint().height() + 120);
+    resize(ClampToScreen(QSize(width, panel_->sizeHint().height() +
+                                          grid_->verticalHeader()->defaultSectionSize() * 16 +
+                                          menuBar()->sizeHint().height() + 120),
+                         screen()));
 }
 
 bool CVelmarDlg::SignIn() {
@@ -273,6 +303,7 @@ void CVelmarDlg::ApplyLevel(char level) {
         const bool editable = level != kLevelFactory;
         panel_->SetControlsEnabled(editable);
         grid_->setEnabled(editable);
+        edit_->SetEditable(editable);
     }
 }
 
@@ -302,6 +333,7 @@ void CVelmarDlg::New() {
     statusText_->clear();
     ShowEditor();
     panel_->SetEmergencyTimesEnabled(level_ != kLevelFactory);
+    edit_->StartHistory();
 }
 
 void CVelmarDlg::Open() {
@@ -320,6 +352,7 @@ void CVelmarDlg::OpenFile(const std::string& path) {
         return;
     }
     ShowDecoded();
+    edit_->StartHistory();
     statusText_->setText(QStringLiteral("Opened %1").arg(QString::fromStdString(path)));
 }
 
@@ -350,6 +383,7 @@ bool CVelmarDlg::SaveTo(const std::string& path) {
         ReportFileError(outcome.message);
         return false;
     }
+    edit_->MarkSaved();
     statusText_->setText(QStringLiteral("Saved %1").arg(QString::fromStdString(path)));
     return true;
 }
@@ -442,6 +476,7 @@ void CVelmarDlg::ImportCsvFile(const std::string& path) {
     if (taken) {
         contents_ = csvImport.contents;
         ShowDecoded();
+        edit_->RecordChange("Import CSV");
         statusText_->setText(QStringLiteral("Imported %1").arg(QString::fromStdString(path)));
         if (csvImport.invalid) {
             lines << QStringLiteral("The imported channels need correcting before they are saved "
@@ -636,7 +671,11 @@ void CVelmarDlg::SerialPortSettings() {
 }
 
 void CVelmarDlg::Logout() {
-    grid_->EndEditing();
+    if (!edit_->MaybeSave()) {
+        return;
+    }
+    // Asked once: the sign-in that follows starts a new editor or closes the window.
+    edit_->StartHistory();
     ClosePort();
     hide();
     if (!SignIn()) {
@@ -685,7 +724,10 @@ void CVelmarDlg::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    grid_->EndEditing();
+    if (!edit_->MaybeSave()) {
+        event->ignore();
+        return;
+    }
     ShutDownLink();
     event->accept();
 }
@@ -730,6 +772,7 @@ void CVelmarDlg::KeepTransferBackup(BackupKind kind) {
 void CVelmarDlg::DecodeHighCopy() {
     DecodeCopy(image_, Copy::High, contents_);
     ShowDecoded();
+    edit_->StartHistory();
     KeepTransferBackup(BackupKind::Read);
 }
 

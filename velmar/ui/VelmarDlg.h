@@ -21,6 +21,7 @@ class QMenu;
 namespace velmar {
 
 class CChannelGrid;
+class CEditCommands;
 class CChannelModel;
 class CSettingsPanel;
 class CStatusLight;
@@ -105,6 +106,7 @@ class CVelmarDlg : public QMainWindow, public ITransferHost {
     CChannelGrid* Grid() const { return grid_; }
     CSettingsPanel* Panel() const { return panel_; }
     CStatusLight* Light() const { return light_; }
+    CEditCommands& Edit() const { return *edit_; }
     QAction* Command(CommandId id) const;
     const std::string& FilePath() const { return filePath_; }
     QString StatusText() const;
@@ -165,6 +167,7 @@ class CVelmarDlg : public QMainWindow, public ITransferHost {
     CStatusLight* light_ = nullptr;
     QLabel* statusText_ = nullptr;
     std::map<int, QAction*> commands_;
+    std::unique_ptr<CEditCommands> edit_;
 
     QTimer probeTimer_;
     std::unique_ptr<CQtWindowThread> windowThread_;

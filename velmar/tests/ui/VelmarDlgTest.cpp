@@ -138,18 +138,21 @@ class VelmarDlgTest : public QObject {
         QStringList menus;
         QStringList items;
         for (QAction* menu : window.menuBar()->actions()) {
-            menus << menu->text();
+            // The underlined letters (mnemonics) aside, the texts are the program's.
+            menus << QString(menu->text()).remove(QLatin1Char('&'));
             for (QAction* item : menu->menu()->actions()) {
-                items << (item->isSeparator() ? QStringLiteral("|") : item->text());
+                items << (item->isSeparator() ? QStringLiteral("|")
+                                              : QString(item->text()).remove(QLatin1Char('&')));
             }
             items << QStringLiteral("/");
         }
-        QCOMPARE(menus,
-                 (QStringList{"  File", "Program", "Options", "Account", "Logout", "About"}));
+        QCOMPARE(menus, (QStringList{"  File", "Edit", "Program", "Options", "Account", "Logout",
+                                     "About"}));
         QCOMPARE(items.join(','),
                  QStringLiteral("New,Open...,|,Save,Save as...,Import CSV...,Export CSV...,"
-                                "Open backup...,|,Print...,|,Exit,/,Read,Write,Write and verify,"
-                                "Write to several radios...,/,"
+                                "Open backup...,|,Print...,|,Exit,/,Undo,Redo,|,Cut,Copy,Paste,"
+                                "Clear,|,Insert Channel,Delete Channels,Move Up,Move Down,/,"
+                                "Read,Write,Write and verify,Write to several radios...,/,"
                                 "Serial Port Settings,/,Change Password,User Management,/,"
                                 "Logout,/,About,/"));
         QCOMPARE(window.Command(CVelmarDlg::ID_FILE_NEW)->data().toInt(), 32778);

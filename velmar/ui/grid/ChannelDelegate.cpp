@@ -7,6 +7,11 @@
 #include <QComboBox>
 
 namespace velmar {
+namespace {
+
+constexpr int kVisibleCodes = 20;
+
+} // namespace
 
 CChannelDelegate::CChannelDelegate(CChannelModel& model, QObject* parent)
     : QStyledItemDelegate(parent), model_(model) {}
@@ -26,6 +31,13 @@ QWidget* CChannelDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     combo->setEditable(false);
     combo->addItems(model_.Options(column));
     combo->setAccessibleName(header);
+    if (column == Column::RxCode || column == Column::TxCode) {
+        // The code lists are long: a scrolling popup of about 20 entries, not one the height
+        // of the screen (styles that open combo lists as menus ignore the visible count
+        // otherwise). Typing a code's first characters selects it.
+        combo->setMaxVisibleItems(kVisibleCodes);
+        combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    }
     // A heading is no value: choosing it ends the edit with the code it stands for.
     connect(combo, &QComboBox::activated, this, [this, combo](int) {
         if (IsCodeHeading(combo->currentText().toStdString())) {

@@ -18,7 +18,8 @@ CChannelGrid::CChannelGrid(CChannelModel& model, QWidget* parent)
     setModel(&model_);
     setItemDelegate(delegate_);
     setAccessibleName(QStringLiteral("Channels"));
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // A block of cells or whole rows (through the row header) for the Edit commands.
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     // As a spreadsheet: a click on the current cell, a double click, F2 or typing starts an edit;
     // arrows move between cells.

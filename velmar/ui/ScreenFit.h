@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QSize>
+
+class QScreen;
+class QWidget;
+
+namespace velmar {
+
+// A first window size no larger than the screen's available area (less room for the frame),
+// so that a large scale factor never puts part of the window off-screen.
+QSize ClampToScreen(QSize wanted, const QScreen* screen);
+
+// The settings panel inside a frameless area that scrolls sideways when the window is
+// narrower than the panel, so the panel never sets the window's minimum width.
+QWidget* FitPanel(QWidget* panel);
+
+} // namespace velmar
