@@ -545,6 +545,7 @@ void CVelmarDlg::PollWriteForVerify() {
 void CVelmarDlg::StartReadBack() {
     const PortSettings settings = GetPortSettings();
     const std::uint64_t ticket = protocol_->Conversation().TakeTicket();
+    progress_->Begin();
     progress_->SetTitle("Verifying...");
     progress_->SetPosition(0);
     try {
@@ -654,9 +655,9 @@ void CVelmarDlg::ShutDownLink() {
 }
 
 void CVelmarDlg::closeEvent(QCloseEvent* event) {
-    if (((control_ && control_->Busy()) || verifyThread_.joinable()) &&
-        QApplication::activeModalWidget() != nullptr) {
-        // A transfer's progress window is up; it ends the transfer before anything closes.
+    if ((control_ && control_->Busy()) || verify_.pending || verifyThread_.joinable()) {
+        // Closing mid-write would leave the radio half written; the transfer ends first,
+        // whether or not its progress window is still up.
         event->ignore();
         return;
     }
