@@ -79,6 +79,8 @@ class CTransferControl {
     bool HandleMessage(WindowMessage& message);
 
     bool Busy() const { return transferRunning_ || checkRunning_; }
+    // A read or write (with its repeat and reset) is under way; the probe's check is not one.
+    bool TransferRunning() const { return transferRunning_; }
     bool ProbeHasRun() const { return probeHasRun_; }
     void SetProbeHasRun(bool value) { probeHasRun_ = value; }
     bool WriteRetryPending() const { return writeRetry_; }

@@ -655,7 +655,7 @@ void CVelmarDlg::ShutDownLink() {
 }
 
 void CVelmarDlg::closeEvent(QCloseEvent* event) {
-    if ((control_ && control_->Busy()) || verify_.pending || verifyThread_.joinable()) {
+    if ((control_ && control_->TransferRunning()) || verify_.pending || verifyThread_.joinable()) {
         // Closing mid-write would leave the radio half written; the transfer ends first,
         // whether or not its progress window is still up.
         event->ignore();
