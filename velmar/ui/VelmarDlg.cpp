@@ -267,7 +267,9 @@ void CVelmarDlg::ApplyLevel(char level) {
     if (level == kLevelUser || level == kLevelAdmin || level == kLevelFactory) {
         const bool editable = level != kLevelFactory;
         panel_->SetControlsEnabled(editable);
-        grid_->setEnabled(editable);
+        // Read-only rather than disabled, so a Factory user can still scroll to every channel.
+        grid_->EndEditing();
+        model_->SetReadOnly(!editable);
     }
 }
 

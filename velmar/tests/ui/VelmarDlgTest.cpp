@@ -210,7 +210,8 @@ class VelmarDlgTest : public QObject {
         QVERIFY(users->isEnabled());
         window.ApplyLevel('2');
         QVERIFY(!users->isEnabled());
-        QVERIFY(!window.Grid()->isEnabled());
+        QVERIFY(window.Grid()->isEnabled()); // read-only, yet it scrolls
+        QVERIFY(window.Grid()->Model().ReadOnly());
         QVERIFY(!window.Panel()->RadioIdBox()->isEnabled());
         for (std::size_t i = 0; i < kSettingCount; ++i) {
             QVERIFY(!window.Panel()->List(static_cast<Setting>(i))->isEnabled());
@@ -225,7 +226,7 @@ class VelmarDlgTest : public QObject {
         // An unknown level greys User Management only and leaves the editor as it was.
         window.ApplyLevel('7');
         QVERIFY(!users->isEnabled());
-        QVERIFY(!window.Grid()->isEnabled());
+        QVERIFY(window.Grid()->Model().ReadOnly());
     }
 
     void emergencyCallEnablesTheTimeLists() {

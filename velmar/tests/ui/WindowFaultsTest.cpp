@@ -1,9 +1,19 @@
+#include "MessageBoxes.h"
 #include "ProcessDlg.h"
 #include "StatusLight.h"
 #include "UiTestSupport.h"
+#include "UserLoginDlg.h"
 #include "VelmarDlg.h"
+#include "grid/ChannelGrid.h"
+#include "grid/ChannelModel.h"
+#include "users/Accounts.h"
 
-#include <QPointer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QWheelEvent>
 #include <memory>
 
 using namespace velmar;
@@ -17,6 +27,41 @@ CProcessDlg* VisibleProgress() {
     auto* progress = qobject_cast<CProcessDlg*>(QApplication::activeModalWidget());
     return progress != nullptr && progress->isVisible() ? progress : nullptr;
 }
+
+// Answers the next sign-in dialog with name and password, or cancels it when name is empty;
+// keeps where the dialog stood.
+class LoginAnswer : public QObject {
+  public:
+    LoginAnswer(QString name, QString password)
+        : name_(std::move(name)), password_(std::move(password)) {
+        timer_.setInterval(20);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            auto* login = qobject_cast<CUserLoginDlg*>(QApplication::activeModalWidget());
+            if (login == nullptr || !login->isVisible()) {
+                return;
+            }
+            timer_.stop();
+            frame = login->frameGeometry();
+            screen = login->screen()->availableGeometry();
+            if (name_.isEmpty()) {
+                login->reject();
+                return;
+            }
+            for (QLineEdit* edit : login->findChildren<QLineEdit*>()) {
+                edit->setText(edit->echoMode() == QLineEdit::Password ? password_ : name_);
+            }
+            login->accept();
+        });
+        timer_.start();
+    }
+    QRect frame;
+    QRect screen;
+
+  private:
+    QString name_;
+    QString password_;
+    QTimer timer_;
+};
 
 } // namespace
 
@@ -44,12 +89,57 @@ class WindowFaultsTest : public QObject {
     void initTestCase() {
         QVERIFY(config_.isValid());
         qputenv("VELMAR_CONFIG_DIR", config_.path().toUtf8());
+        QVERIFY(CreateAccount("Admin", '1', "secret"));
         QVERIFY(test::WritePortSettings(config_.path(), config_.filePath("no-such-port")));
     }
 
     void cleanup() {
         window_.reset();
         QVERIFY(test::WritePortSettings(config_.path(), config_.filePath("no-such-port")));
+    }
+
+    // A Factory user can scroll to the last channel but edit none.
+    void factoryTableScrollsButIsReadOnly() {
+        window_ = std::make_unique<CVelmarDlg>();
+        CVelmarDlg& window = *window_;
+        window.ApplyLevel('2');
+        window.OpenFile(VELMAR_SAMPLE_BIN);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        CChannelGrid* grid = window.Grid();
+        QScrollBar* bar = grid->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), 0);
+        // The wheel, as the user tried it.
+        const QPoint at = grid->viewport()->rect().center();
+        QWheelEvent wheel(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120 * 20),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid->viewport(), &wheel);
+        QCOMPARE(bar->value(), bar->maximum());
+        const QModelIndex last = grid->Model().index(31, 0);
+        QVERIFY(grid->visualRect(last).intersects(grid->viewport()->rect()));
+        // The keyboard reaches every cell too.
+        grid->setFocus();
+        grid->setCurrentIndex(grid->Model().index(0, 0));
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(grid->currentIndex().row(), 31);
+
+        // No edit gets through: not by typing, F2, double-click or a direct write.
+        const EditorContents before = window.Contents();
+        const QModelIndex cell = grid->Model().index(1, 0);
+        grid->setCurrentIndex(cell);
+        QTest::keyClick(grid, Qt::Key_F2);
+        QTest::keyClicks(grid, QStringLiteral("9"));
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(!grid->Model().setData(cell, QStringLiteral("450.00000")));
+        grid->EndEditing();
+        QCOMPARE(window.Contents(), before);
+
+        // A level that may edit makes the table editable again.
+        window.ApplyLevel('1');
+        QVERIFY(grid->Model().setData(cell, QStringLiteral("450.00000")));
     }
 
     // A write that fails, and fails again on its automatic repeat, must leave every later
