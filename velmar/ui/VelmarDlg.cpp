@@ -325,6 +325,12 @@ void CVelmarDlg::ReportFileError(const std::string& error) {
     statusText_->setText(QString::fromStdString(error));
 }
 
+void CVelmarDlg::ReportSaveError(const std::string& error) {
+    // Unlike a file that cannot be opened, work that was not saved must not go unnoticed.
+    ReportFileError(error);
+    ShowNotify(error);
+}
+
 namespace {
 
 std::string WithBinExtension(QString path) {
@@ -344,7 +350,7 @@ bool CVelmarDlg::SaveTo(const std::string& path) {
         return false;
     }
     if (outcome.kind == SaveOutcome::Kind::WriteFailed) {
-        ReportFileError(outcome.message);
+        ReportSaveError(outcome.message);
         return false;
     }
     statusText_->setText(QStringLiteral("Saved %1").arg(QString::fromStdString(path)));
@@ -478,7 +484,7 @@ bool CVelmarDlg::ExportCsvFile(const std::string& path) {
         return false;
     }
     if (const auto error = WriteFileAtomically(path, csv)) {
-        ReportFileError(*error);
+        ReportSaveError(*error);
         return false;
     }
     statusText_->setText(QStringLiteral("Exported %1").arg(QString::fromStdString(path)));

@@ -299,8 +299,9 @@ class VelmarDlgTest : public QObject {
         QVERIFY(answerer.boxes.empty());
         QCOMPARE(window.FilePath(), config_.filePath("missing.bin").toStdString());
         window.OpenFile(VELMAR_SAMPLE_BIN);
+        // A save that fails is not quiet: work would be lost unnoticed.
         QVERIFY(!window.SaveTo(config_.filePath("no-folder/x.bin").toStdString()));
-        QVERIFY(answerer.boxes.empty());
+        QCOMPARE(answerer.boxes.size(), std::size_t{1});
         QVERIFY(window.statusBar()->findChild<QLabel*>()->text().contains("no-folder"));
     }
 

@@ -142,6 +142,32 @@ class WindowFaultsTest : public QObject {
         QVERIFY(grid->Model().setData(cell, QStringLiteral("450.00000")));
     }
 
+    // A save that fails says so in a box, not only in the status bar.
+    void saveFailuresAreShownInABox() {
+        QTemporaryDir work;
+        QFile blocker(work.filePath(QStringLiteral("not-a-folder")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        window_ = std::make_unique<CVelmarDlg>();
+        CVelmarDlg& window = *window_;
+        window.ApplyLevel('1');
+        window.OpenFile(VELMAR_SAMPLE_BIN);
+        window.show();
+        MessageBoxAnswerer answerer;
+        const std::string binPath =
+            work.filePath(QStringLiteral("not-a-folder/x.bin")).toStdString();
+        const std::string csvPath =
+            work.filePath(QStringLiteral("not-a-folder/x.csv")).toStdString();
+        QVERIFY(!window.SaveTo(binPath));
+        QVERIFY(!window.ExportCsvFile(csvPath));
+        QCOMPARE(answerer.boxes.size(), std::size_t{2});
+        for (const auto& box : answerer.boxes) {
+            QCOMPARE(box.caption, QStringLiteral("Notify"));
+            QVERIFY2(box.text.contains(QStringLiteral("not-a-folder")), qPrintable(box.text));
+        }
+        QCOMPARE(window.StatusText(), answerer.boxes.back().text);
+    }
+
     // A write that fails, and fails again on its automatic repeat, must leave every later
     // transfer behind a modal progress window, and the window must not close under a transfer.
     void transfersAfterAFailedWriteShowProgressAndBlockClosing() {
