@@ -33,6 +33,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -226,6 +227,16 @@ void CVelmarDlg::BuildLayout() {
 
 bool CVelmarDlg::SignIn() {
     CUserLoginDlg login(this);
+    if (!isVisible()) {
+        // Over a window not yet shown (or hidden by Logout) Qt would centre it on that
+        // window's unused geometry; the middle of the screen is where the user looks.
+        login.adjustSize();
+        if (const QScreen* screen = login.screen()) {
+            QRect frame = login.frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            login.move(frame.topLeft());
+        }
+    }
     if (login.exec() != QDialog::Accepted) {
         return false;
     }

@@ -167,10 +167,11 @@ class VelmarDlgTest : public QObject {
         // The light is the last thing on the bar and starts red.
         QCOMPARE(bar->widgetForAction(bar->actions().last()), window.Light());
         QCOMPARE(window.Light()->toolTip(), QStringLiteral("Disconnect"));
-        QCOMPARE(window.Light()->accessibleName(), QStringLiteral("Disconnect"));
+        QCOMPARE(window.Light()->accessibleName(), QStringLiteral("Not connected"));
         QVERIFY(!window.Light()->Connected());
         window.SetStatusLight(true);
         QCOMPARE(window.Light()->toolTip(), QStringLiteral("Connected"));
+        QCOMPARE(window.Light()->accessibleName(), QStringLiteral("Connected"));
         test::Screenshot(&window, QStringLiteral("window-empty"));
     }
 

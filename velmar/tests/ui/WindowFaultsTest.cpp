@@ -168,6 +168,32 @@ class WindowFaultsTest : public QObject {
         QCOMPARE(window.StatusText(), answerer.boxes.back().text);
     }
 
+    // Short message boxes leave room for their title, and the status light says its state.
+    void shortBoxesShowTheirTitleAndTheLightItsState() {
+        window_ = std::make_unique<CVelmarDlg>();
+        window_->show();
+        int width = 0;
+        int titleWidth = 0;
+        QTimer::singleShot(0, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            width = box->width();
+            titleWidth = QFontMetrics(box->font()).horizontalAdvance(box->windowTitle());
+            box->accept();
+        });
+        ShowNotify(window_.get(), QStringLiteral("OK"));
+        // Title-bar icon and buttons take about ten text heights; the title needs the rest.
+        QVERIFY2(width >= titleWidth + QFontMetrics(window_->font()).height() * 10,
+                 qPrintable(QStringLiteral("box %1 px, title %2 px").arg(width).arg(titleWidth)));
+
+        CStatusLight* light = window_->Light();
+        QCOMPARE(light->accessibleName(), QStringLiteral("Not connected"));
+        light->SetConnected(true);
+        QCOMPARE(light->accessibleName(), QStringLiteral("Connected"));
+        light->SetConnected(false);
+        QCOMPARE(light->accessibleName(), QStringLiteral("Not connected"));
+    }
+
     // A write that fails, and fails again on its automatic repeat, must leave every later
     // transfer behind a modal progress window, and the window must not close under a transfer.
     void transfersAfterAFailedWriteShowProgressAndBlockClosing() {
