@@ -635,7 +635,10 @@ void CVelmarDlg::Logout() {
     ClosePort();
     hide();
     if (!SignIn()) {
+        // A hidden window's close does not end the program; without this the process would
+        // stay, invisible, holding the single-instance claim.
         close();
+        QCoreApplication::quit();
         return;
     }
     New();

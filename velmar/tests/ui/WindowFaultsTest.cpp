@@ -98,6 +98,31 @@ class WindowFaultsTest : public QObject {
         QVERIFY(test::WritePortSettings(config_.path(), config_.filePath("no-such-port")));
     }
 
+    // The program's own event loop ends when the sign-in after Logout is cancelled, so the
+    // process goes and with it the single-instance claim; and the sign-in stands in the middle
+    // of the screen, not over the window that is not shown yet.
+    void cancelAtLogoutEndsTheProgram() {
+        window_ = std::make_unique<CVelmarDlg>();
+        {
+            LoginAnswer answer(QStringLiteral("Admin"), QStringLiteral("secret"));
+            QVERIFY(window_->Start());
+            QVERIFY(answer.frame.isValid());
+            QVERIFY2((answer.frame.center() - answer.screen.center()).manhattanLength() <= 6,
+                     qPrintable(QStringLiteral("dialog centre %1,%2, screen centre %3,%4")
+                                    .arg(answer.frame.center().x())
+                                    .arg(answer.frame.center().y())
+                                    .arg(answer.screen.center().x())
+                                    .arg(answer.screen.center().y())));
+        }
+        LoginAnswer cancel{QString(), QString()};
+        QTimer::singleShot(0, window_.get(), [this] { window_->Logout(); });
+        // Without the fix the loop never ends; the guard ends it with another status.
+        QTimer::singleShot(20000, this, [] { QCoreApplication::exit(99); });
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!window_->isVisible());
+        QVERIFY((cancel.frame.center() - cancel.screen.center()).manhattanLength() <= 6);
+    }
+
     // A Factory user can scroll to the last channel but edit none.
     void factoryTableScrollsButIsReadOnly() {
         window_ = std::make_unique<CVelmarDlg>();
