@@ -14,6 +14,7 @@
 #include "data/AtomicFile.h"
 #include "data/ChannelCsv.h"
 #include "data/CopyCodec.h"
+#include "data/CsvImportReport.h"
 #include "data/FileCommands.h"
 #include "data/PrintHeader.h"
 #include "data/Validation.h"
@@ -38,8 +39,6 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace velmar {
@@ -427,29 +426,15 @@ void CVelmarDlg::ImportCsv() {
 
 void CVelmarDlg::ImportCsvFile(const std::string& path) {
     grid_->EndEditing();
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (in) {
-        text << in.rdbuf();
-    }
-    if (!in) {
-        ShowNotify("The file " + path + " could not be read.");
+    std::string text;
+    if (const auto error = ReadCsvFile(path, text)) {
+        ShowNotify(*error);
         return;
     }
-    const CsvImport csvImport = ImportChannelsCsv(text.str(), contents_, false);
+    const CsvImport csvImport = ImportChannelsCsv(text, contents_, false);
     QStringList lines;
-    if (csvImport.fileError) {
-        lines << ToQString(*csvImport.fileError);
-    } else {
-        lines << QStringLiteral("Imported %1 of %2 rows.")
-                     .arg(csvImport.imported)
-                     .arg(csvImport.rows);
-    }
-    for (const std::string& line : csvImport.skipped) {
+    for (const std::string& line : CsvImportReport(csvImport)) {
         lines << ToQString(line);
-    }
-    for (const std::string& note : csvImport.notes) {
-        lines << ToQString(note);
     }
     // A file that gave no channel leaves the editor as it was.
     const bool taken = !csvImport.fileError && csvImport.imported > 0;

@@ -4,12 +4,16 @@
 #include "UiTestSupport.h"
 #include "UserLoginDlg.h"
 #include "VelmarDlg.h"
+#include "data/ChannelCsv.h"
+#include "data/CsvImportReport.h"
+#include "data/FileCommands.h"
 #include "grid/ChannelGrid.h"
 #include "grid/ChannelModel.h"
 #include "users/Accounts.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -165,6 +169,60 @@ class WindowFaultsTest : public QObject {
         // A level that may edit makes the table editable again.
         window.ApplyLevel('1');
         QVERIFY(grid->Model().setData(cell, QStringLiteral("450.00000")));
+    }
+
+    // Import CSV takes the command line's size limit and lists a bounded number of rows.
+    void importCsvIsBoundedInSizeAndInItsReport() {
+        QTemporaryDir work;
+        window_ = std::make_unique<CVelmarDlg>();
+        CVelmarDlg& window = *window_;
+        window.ApplyLevel('1');
+        window.OpenFile(VELMAR_SAMPLE_BIN);
+        window.show();
+        const EditorContents sample = window.Contents();
+        std::string csv;
+        QVERIFY(!ExportChannelsCsv(sample, csv).has_value());
+        MessageBoxAnswerer answerer;
+
+        const QString large = work.filePath(QStringLiteral("large.csv"));
+        {
+            QFile file(large);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray::fromStdString(csv));
+            file.write(QByteArray(static_cast<qsizetype>(kMaxCsvBytes), '\n'));
+        }
+        window.New();
+        window.ImportCsvFile(large.toStdString());
+        QCOMPARE(answerer.boxes.size(), std::size_t{1});
+        QVERIFY2(answerer.boxes[0].text.contains(QStringLiteral("too large")),
+                 qPrintable(answerer.boxes[0].text));
+        QCOMPARE(window.Contents(), EditorContents{});
+
+        // 100 rows the radio cannot take: twenty are named, the rest counted.
+        std::string skipping = csv;
+        for (int i = 0; i < 100; ++i) {
+            skipping += "99,,446.00625\r\n";
+        }
+        const QString many = work.filePath(QStringLiteral("many.csv"));
+        {
+            QFile file(many);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray::fromStdString(skipping));
+        }
+        answerer.boxes.clear();
+        window.OpenFile(VELMAR_SAMPLE_BIN);
+        window.ImportCsvFile(many.toStdString());
+        QCOMPARE(answerer.boxes.size(), std::size_t{1});
+        const QStringList lines = answerer.boxes[0].text.split(QLatin1Char('\n'));
+        const QRegularExpressionMatch counts =
+            QRegularExpression(QStringLiteral("^Imported (\\d+) of (\\d+) rows\\.$"))
+                .match(lines.value(0));
+        QVERIFY2(counts.hasMatch(), qPrintable(lines.value(0)));
+        const int skipped = counts.captured(2).toInt() - counts.captured(1).toInt();
+        QVERIFY(skipped >= 100);
+        QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^Line "))).size(), 20);
+        QCOMPARE(lines.value(21), QStringLiteral("\u2026and %1 more").arg(skipped - 20));
+        QVERIFY(window.StatusText().startsWith(QStringLiteral("Imported")));
     }
 
     // A save that fails says so in a box, not only in the status bar.
