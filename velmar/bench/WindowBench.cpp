@@ -5,6 +5,7 @@
 #include "SingleInstance.h"
 #include "UserLoginDlg.h"
 #include "VelmarDlg.h"
+#include "WindowTransferBench.h"
 #include "users/Accounts.h"
 
 #include <QApplication>
@@ -195,6 +196,9 @@ double Median(std::vector<double> values) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::string_view(argv[1]) == "--transfer-child") {
+        return velmar::bench::RunTransferChild(argc, argv, std::max(1, std::atoi(argv[2])));
+    }
     if (argc >= 4 && std::string_view(argv[1]) == "--child") {
         return RunChild(argc, argv, QString::fromUtf8(argv[2]), std::atoi(argv[3]));
     }
@@ -252,5 +256,6 @@ int main(int argc, char** argv) {
     std::printf("idle window, probe running, no radio: %.3f s CPU over %d s (%.2f %%)\n",
                 idle.cpuIdle, idleSeconds, 100.0 * idle.cpuIdle / idleSeconds);
     ::close(master);
+    velmar::bench::PrintTransferFigures(self, runs);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "CliCommands.h"
 #include "data/AtomicFile.h"
 #include "data/CopyCodec.h"
+#include "data/CsvImportReport.h"
 #include "data/EditorJson.h"
 #include "data/ImageFile.h"
 #include "data/Validation.h"
@@ -13,10 +14,8 @@
 namespace velmar::cli {
 namespace {
 
-// Editor contents are a few kilobytes and a channel list of a thousand rows about a hundred;
-// anything far larger is refused unread.
+// Editor contents are a few kilobytes; anything far larger is refused unread.
 constexpr std::size_t kMaxJsonBytes = 1 << 20;
-constexpr std::size_t kMaxCsvBytes = 4 << 20;
 
 bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
     if (text.size() < suffix.size()) {
@@ -94,7 +93,7 @@ SaveOutcome WriteConfigFile(const std::string& path, const EditorContents& conte
 }
 
 std::optional<std::string> ReadCsvFile(const std::string& path, std::string& text) {
-    return ReadBounded(path, kMaxCsvBytes, text);
+    return velmar::ReadCsvFile(path, text);
 }
 
 int FileError(const std::string& message) {

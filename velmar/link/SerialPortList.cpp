@@ -166,14 +166,18 @@ std::vector<SerialPortChoice> SerialPortChoices(const fs::path& root, std::strin
     std::vector<SerialPortChoice> detected = DetectSerialPorts(root);
     choices.insert(choices.end(), detected.begin(), detected.end());
 
-    const fs::path storedPath(stored);
     const bool listed = std::any_of(choices.begin(), choices.end(),
                                     [&](const auto& choice) { return choice.value == stored; });
-    if (!listed && storedPath.is_absolute() && stored.find('\0') == std::string_view::npos &&
-        IsCharacterDevice(root / storedPath.relative_path())) {
+    if (!listed && IsTypedPortUsable(root, stored)) {
         choices.push_back({std::string(stored), std::string(stored)});
     }
     return choices;
+}
+
+bool IsTypedPortUsable(const fs::path& root, std::string_view typed) {
+    const fs::path path(typed);
+    return !typed.empty() && path.is_absolute() && typed.find('\0') == std::string_view::npos &&
+           IsCharacterDevice(root / path.relative_path());
 }
 
 std::optional<size_t> SelectStoredEntry(const std::vector<std::string>& entries,

@@ -29,6 +29,10 @@ std::vector<SerialPortChoice> DetectSerialPorts(const std::filesystem::path& roo
 std::vector<SerialPortChoice> SerialPortChoices(const std::filesystem::path& root,
                                                 std::string_view stored);
 
+// Whether a port name typed into the settings can be stored: an absolute path (as seen from
+// root) to a character device, links followed. Names of the list need no check.
+bool IsTypedPortUsable(const std::filesystem::path& root, std::string_view typed);
+
 // A readable label for a dev/serial/by-id entry: "usb-FTDI_FT232R_USB_UART_A1-if00-port0"
 // pointing at "../../ttyUSB0" reads "FTDI FT232R USB UART A1 (ttyUSB0)".
 std::string ReadableByIdLabel(std::string_view entryName, std::string_view targetName);

@@ -124,6 +124,7 @@ bool CTransferControl::StartTransfer(Job job) {
     ReapTransfer();
     const std::int64_t id = ++transferId_;
     transferRunning_ = true;
+    progress_.Begin();
     ++transfersStarted_;
     const std::uint64_t ticket = protocol_.Conversation().TakeTicket();
     try {
@@ -160,7 +161,7 @@ void CTransferControl::ReadCommand() {
     }
     host_.StopProbeTimer();
     if (StartTransfer(Job::Read)) {
-        host_.ShowProgress();
+        ShowProgressThenResults();
     }
 }
 
@@ -174,7 +175,7 @@ void CTransferControl::WriteCommand() {
             if (protocol_.Port().IsOpen()) {
                 writeRetry_ = true;
                 if (StartTransfer(Job::Write)) {
-                    host_.ShowProgress();
+                    ShowProgressThenResults();
                 }
             } else {
                 host_.ShowDisconnected(kDisconnectedText);
@@ -184,8 +185,23 @@ void CTransferControl::WriteCommand() {
     RestartTimerIfStopped();
 }
 
+void CTransferControl::ShowProgressThenResults() {
+    progressShown_ = true;
+    host_.ShowProgress();
+    progressShown_ = false;
+    std::vector<std::int64_t> deferred;
+    deferred.swap(deferredResults_);
+    for (const std::int64_t code : deferred) {
+        OnTransferResult(code);
+    }
+}
+
 void CTransferControl::OnTransferResult(std::int64_t code) {
     if (code == kNoRadio) {
+        return;
+    }
+    if (progressShown_) {
+        deferredResults_.push_back(code);
         return;
     }
     results_.push_back(code);
@@ -202,7 +218,7 @@ void CTransferControl::OnTransferResult(std::int64_t code) {
         if (host_.ValidateAll()) {
             if (protocol_.Port().IsOpen()) {
                 if (StartTransfer(Job::Write)) {
-                    host_.ShowProgress();
+                    ShowProgressThenResults();
                 }
             } else {
                 host_.ShowDisconnected(kDisconnectedText);

@@ -79,6 +79,8 @@ class CTransferControl {
     bool HandleMessage(WindowMessage& message);
 
     bool Busy() const { return transferRunning_ || checkRunning_; }
+    // A read or write (with its repeat and reset) is under way; the probe's check is not one.
+    bool TransferRunning() const { return transferRunning_; }
     bool ProbeHasRun() const { return probeHasRun_; }
     void SetProbeHasRun(bool value) { probeHasRun_ = value; }
     bool WriteRetryPending() const { return writeRetry_; }
@@ -89,6 +91,9 @@ class CTransferControl {
   private:
     enum class Job { Read, Write };
     bool StartTransfer(Job job);
+    // Shows the progress window until the transfer closes it, then handles the results that
+    // arrived meanwhile: a repeat must not show its window from inside the first one's loop.
+    void ShowProgressThenResults();
     void ReapTransfer();
     void ReapCheck();
     void RestartTimerIfStopped();
@@ -110,6 +115,8 @@ class CTransferControl {
     bool writeRetry_ = false;
     bool transferRunning_ = false;
     bool checkRunning_ = false;
+    bool progressShown_ = false;
+    std::vector<std::int64_t> deferredResults_;
     std::int64_t transferId_ = 0;
     std::size_t transfersStarted_ = 0;
     std::thread transfer_;

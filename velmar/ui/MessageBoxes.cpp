@@ -1,11 +1,25 @@
 #include "MessageBoxes.h"
 
+#include <QGridLayout>
 #include <QMessageBox>
 #include <string>
 
 namespace velmar {
 
 namespace {
+
+// A short text makes a box so narrow that window managers cut its title to "..": a spacer
+// under the text keeps room for the title beside the title bar's icon and buttons.
+void WidenForTitle(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) {
+        return;
+    }
+    const QFontMetrics metrics(box.font());
+    const int width = metrics.horizontalAdvance(box.windowTitle()) + metrics.height() * 10;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 QMessageBox::StandardButton Ask(QWidget* parent, const QString& caption, const QString& text,
                                 QMessageBox::StandardButtons buttons) {
@@ -14,6 +28,7 @@ QMessageBox::StandardButton Ask(QWidget* parent, const QString& caption, const Q
     box.setWindowIcon(ApplicationIcon());
     // The text is the program's own; never let a user name or path be read as markup.
     box.setTextFormat(Qt::PlainText);
+    WidenForTitle(box);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -32,25 +32,46 @@ void CProcessDlg::ShowModal() {
     exec();
 }
 
+void CProcessDlg::Begin() {
+    transfer_.fetch_add(1);
+    closePending_ = false;
+    setWindowTitle(QString());
+    bar_->setAccessibleName(QStringLiteral("Progress"));
+    bar_->setValue(0);
+}
+
 void CProcessDlg::SetTitle(const std::string& title) {
     QMetaObject::invokeMethod(
         this,
-        [this, text = ToQString(title)] {
-            setWindowTitle(text);
-            bar_->setAccessibleName(text);
+        [this, text = ToQString(title), transfer = transfer_.load()] {
+            if (transfer == transfer_.load()) {
+                setWindowTitle(text);
+                bar_->setAccessibleName(text);
+            }
         },
         Qt::QueuedConnection);
 }
 
 void CProcessDlg::SetPosition(int percent) {
     QMetaObject::invokeMethod(
-        this, [this, percent] { bar_->setValue(std::clamp(percent, 0, 100)); },
+        this,
+        [this, percent, transfer = transfer_.load()] {
+            if (transfer == transfer_.load()) {
+                bar_->setValue(std::clamp(percent, 0, 100));
+            }
+        },
         Qt::QueuedConnection);
 }
 
 void CProcessDlg::Close() {
     QMetaObject::invokeMethod(
-        this, [this] { CloseNow(); }, Qt::QueuedConnection);
+        this,
+        [this, transfer = transfer_.load()] {
+            if (transfer == transfer_.load()) {
+                CloseNow();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 int CProcessDlg::Position() const {

@@ -3,6 +3,7 @@
 #include "link/Progress.h"
 
 #include <QDialog>
+#include <atomic>
 
 class QProgressBar;
 
@@ -22,7 +23,8 @@ class CProcessDlg : public QDialog, public IProgress {
     // Close() was handled before the window was shown.
     void ShowModal();
 
-    // IProgress, callable from any thread.
+    // IProgress, callable from any thread (Begin on the window thread only).
+    void Begin() override;
     void SetTitle(const std::string& title) override;
     void SetPosition(int percent) override;
     void Close() override;
@@ -39,6 +41,8 @@ class CProcessDlg : public QDialog, public IProgress {
     void CloseNow();
 
     QProgressBar* bar_;
+    // Counts the transfers; a call queued by an earlier transfer is dropped when it arrives.
+    std::atomic<unsigned> transfer_{0};
     bool closing_ = false;      // true while Close() ends the modal loop
     bool closePending_ = false; // a Close() arrived while the window was not shown
 };

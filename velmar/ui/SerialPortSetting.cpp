@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtDebug>
@@ -38,7 +39,8 @@ void SelectStored(QComboBox* list, const std::vector<std::string>& values,
 } // namespace
 
 CSerialPortSetting::CSerialPortSetting(QWidget* parent, const QString& systemRoot)
-    : QDialog(parent), portList_(new QComboBox), baudLabel_(nullptr), baudList_(new QComboBox) {
+    : QDialog(parent), systemRoot_(systemRoot), portList_(new QComboBox), baudLabel_(nullptr),
+      baudList_(new QComboBox) {
     setWindowTitle(QStringLiteral("Serial Port Settings"));
     setWindowIcon(ApplicationIcon());
 
@@ -56,6 +58,10 @@ CSerialPortSetting::CSerialPortSetting(QWidget* parent, const QString& systemRoo
         }
         portValues.push_back(choice.value);
     }
+    portList_->setEditable(true);
+    portList_->setInsertPolicy(QComboBox::NoInsert);
+    // An editable list keeps Return to itself; OK stays the default button.
+    connect(portList_->lineEdit(), &QLineEdit::returnPressed, this, &CSerialPortSetting::accept);
     SelectStored(portList_, portValues, storedPort);
 
     std::vector<std::string> baudValues;
@@ -88,14 +94,41 @@ CSerialPortSetting::CSerialPortSetting(QWidget* parent, const QString& systemRoo
     portList_->setFocus();
 }
 
+std::optional<std::string> CSerialPortSetting::ChosenPort() {
+    const QString text = portList_->currentText().trimmed();
+    if (text.isEmpty()) {
+        return std::string(); // no selection: the probe falls back to COM1
+    }
+    // An entry's label or value stands for its value, whichever way it got there.
+    int entry = portList_->findText(text, Qt::MatchFixedString);
+    if (entry < 0) {
+        entry = portList_->findData(text);
+    }
+    if (entry >= 0) {
+        return ToStdString(portList_->itemData(entry).toString());
+    }
+    const std::string typed = ToStdString(text);
+    if (!IsTypedPortUsable(QFile::encodeName(systemRoot_).toStdString(), typed)) {
+        return std::nullopt;
+    }
+    return typed;
+}
+
 void CSerialPortSetting::accept() {
+    const std::optional<std::string> port = ChosenPort();
+    if (!port) {
+        ShowNotify(this, QStringLiteral("%1 is not a serial port.").arg(portList_->currentText()));
+        portList_->setFocus();
+        portList_->lineEdit()->selectAll();
+        return;
+    }
     const auto valueOf = [](const QComboBox* list) {
         return list->currentIndex() < 0 ? std::string()
                                         : ToStdString(list->currentData().toString());
     };
     CIni ini = SettingsFile();
     // A failed write is not shown; the probe then keeps using what the file holds.
-    if (!ini.WriteString(kSection, kPortKey, valueOf(portList_)) ||
+    if (!ini.WriteString(kSection, kPortKey, *port) ||
         !ini.WriteString(kSection, kBaudKey, valueOf(baudList_))) {
         qWarning("Serial Port Settings: %s", ini.LastError().c_str());
     }

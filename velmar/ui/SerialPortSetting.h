@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <QString>
+#include <optional>
+#include <string>
 
 class QComboBox;
 class QLabel;
@@ -10,8 +12,9 @@ namespace velmar {
 
 // "Serial Port Settings": the port that the connection probe opens, stored as "ComPort" (and
 // the hidden baud rate as "Baud Rate") in section "SerialPort" of "SerialPort.dll". OK writes
-// both and closes (Accepted); Cancel writes nothing. `systemRoot` is where /dev and /sys are
-// looked for ("/" but in tests).
+// both and closes (Accepted); Cancel writes nothing. A port that is not listed (a by-id link, a
+// simulator's terminal) can be typed in; OK takes it only when it names a serial device.
+// `systemRoot` is where /dev and /sys are looked for ("/" but in tests).
 class CSerialPortSetting : public QDialog {
     Q_OBJECT
   public:
@@ -22,6 +25,10 @@ class CSerialPortSetting : public QDialog {
     void accept() override;
 
   private:
+    // What OK stores for the port list: the chosen entry's value, or the typed path.
+    std::optional<std::string> ChosenPort();
+
+    QString systemRoot_;
     QComboBox* portList_;
     QLabel* baudLabel_;
     QComboBox* baudList_;

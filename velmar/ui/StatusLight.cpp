@@ -22,7 +22,8 @@ void CStatusLight::SetConnected(bool connected) {
                             : QStringLiteral(":/velmar/icons/lamp-red.svg")));
     setToolTip(text);
     setText(text);
-    setAccessibleName(text);
+    // The tooltip keeps its short word; a screen reader hears the state itself.
+    setAccessibleName(connected ? text : QStringLiteral("Not connected"));
 }
 
 } // namespace velmar

@@ -18,6 +18,7 @@
 #include "data/AtomicFile.h"
 #include "data/ChannelCsv.h"
 #include "data/CopyCodec.h"
+#include "data/CsvImportReport.h"
 #include "data/FileCommands.h"
 #include "data/PrintHeader.h"
 #include "data/Validation.h"
@@ -38,12 +39,11 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace velmar {
@@ -260,6 +260,16 @@ void CVelmarDlg::BuildLayout() {
 
 bool CVelmarDlg::SignIn() {
     CUserLoginDlg login(this);
+    if (!isVisible()) {
+        // Over a window not yet shown (or hidden by Logout) Qt would centre it on that
+        // window's unused geometry; the middle of the screen is where the user looks.
+        login.adjustSize();
+        if (const QScreen* screen = login.screen()) {
+            QRect frame = login.frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            login.move(frame.topLeft());
+        }
+    }
     if (login.exec() != QDialog::Accepted) {
         return false;
     }
@@ -302,8 +312,10 @@ void CVelmarDlg::ApplyLevel(char level) {
     if (level == kLevelUser || level == kLevelAdmin || level == kLevelFactory) {
         const bool editable = level != kLevelFactory;
         panel_->SetControlsEnabled(editable);
-        grid_->setEnabled(editable);
         edit_->SetEditable(editable);
+        // Read-only rather than disabled, so a Factory user can still scroll to every channel.
+        grid_->EndEditing();
+        model_->SetReadOnly(!editable);
     }
 }
 
@@ -361,6 +373,12 @@ void CVelmarDlg::ReportFileError(const std::string& error) {
     statusText_->setText(QString::fromStdString(error));
 }
 
+void CVelmarDlg::ReportSaveError(const std::string& error) {
+    // Unlike a file that cannot be opened, work that was not saved must not go unnoticed.
+    ReportFileError(error);
+    ShowNotify(error);
+}
+
 namespace {
 
 std::string WithBinExtension(QString path) {
@@ -380,7 +398,7 @@ bool CVelmarDlg::SaveTo(const std::string& path) {
         return false;
     }
     if (outcome.kind == SaveOutcome::Kind::WriteFailed) {
-        ReportFileError(outcome.message);
+        ReportSaveError(outcome.message);
         return false;
     }
     edit_->MarkSaved();
@@ -447,29 +465,15 @@ void CVelmarDlg::ImportCsv() {
 
 void CVelmarDlg::ImportCsvFile(const std::string& path) {
     grid_->EndEditing();
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (in) {
-        text << in.rdbuf();
-    }
-    if (!in) {
-        ShowNotify("The file " + path + " could not be read.");
+    std::string text;
+    if (const auto error = ReadCsvFile(path, text)) {
+        ShowNotify(*error);
         return;
     }
-    const CsvImport csvImport = ImportChannelsCsv(text.str(), contents_, false);
+    const CsvImport csvImport = ImportChannelsCsv(text, contents_, false);
     QStringList lines;
-    if (csvImport.fileError) {
-        lines << ToQString(*csvImport.fileError);
-    } else {
-        lines << QStringLiteral("Imported %1 of %2 rows.")
-                     .arg(csvImport.imported)
-                     .arg(csvImport.rows);
-    }
-    for (const std::string& line : csvImport.skipped) {
+    for (const std::string& line : CsvImportReport(csvImport)) {
         lines << ToQString(line);
-    }
-    for (const std::string& note : csvImport.notes) {
-        lines << ToQString(note);
     }
     // A file that gave no channel leaves the editor as it was.
     const bool taken = !csvImport.fileError && csvImport.imported > 0;
@@ -516,7 +520,7 @@ bool CVelmarDlg::ExportCsvFile(const std::string& path) {
         return false;
     }
     if (const auto error = WriteFileAtomically(path, csv)) {
-        ReportFileError(*error);
+        ReportSaveError(*error);
         return false;
     }
     statusText_->setText(QStringLiteral("Exported %1").arg(QString::fromStdString(path)));
@@ -585,6 +589,7 @@ void CVelmarDlg::PollWriteForVerify() {
 void CVelmarDlg::StartReadBack() {
     const PortSettings settings = GetPortSettings();
     const std::uint64_t ticket = protocol_->Conversation().TakeTicket();
+    progress_->Begin();
     progress_->SetTitle("Verifying...");
     progress_->SetPosition(0);
     try {
@@ -679,7 +684,10 @@ void CVelmarDlg::Logout() {
     ClosePort();
     hide();
     if (!SignIn()) {
+        // A hidden window's close does not end the program; without this the process would
+        // stay, invisible, holding the single-instance claim.
         close();
+        QCoreApplication::quit();
         return;
     }
     New();
@@ -718,9 +726,9 @@ void CVelmarDlg::ShutDownLink() {
 }
 
 void CVelmarDlg::closeEvent(QCloseEvent* event) {
-    if (((control_ && control_->Busy()) || verifyThread_.joinable()) &&
-        QApplication::activeModalWidget() != nullptr) {
-        // A transfer's progress window is up; it ends the transfer before anything closes.
+    if ((control_ && control_->TransferRunning()) || verify_.pending || verifyThread_.joinable()) {
+        // Closing mid-write would leave the radio half written; the transfer ends first,
+        // whether or not its progress window is still up.
         event->ignore();
         return;
     }

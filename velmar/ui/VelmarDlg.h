@@ -146,6 +146,8 @@ class CVelmarDlg : public QMainWindow, public ITransferHost {
     void ClosePort();
     void ShutDownLink();
     void ReportFileError(const std::string& error);
+    // A file that could not be written: in the status bar and in a message box.
+    void ReportSaveError(const std::string& error);
     void ChangePassword();
     void UserManagement();
     void About();

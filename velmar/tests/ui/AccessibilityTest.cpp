@@ -66,6 +66,10 @@ class AccessibilityTest : public QObject {
                 qobject_cast<QComboBox*>(control) == nullptr) {
                 continue;
             }
+            // An editable list's own text box is heard as part of the list.
+            if (qobject_cast<QComboBox*>(control->parentWidget()) != nullptr) {
+                continue;
+            }
             const QString name = control->accessibleName();
             heard << name;
             // Qt on Linux names a combo box by its current text and points to its label through

@@ -45,7 +45,7 @@ class SerialPortSettingTest : public QObject {
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Serial Port Settings"));
         QComboBox* ports = Ports(&dlg);
         QVERIFY(ports != nullptr);
-        QVERIFY(!ports->isEditable());
+        QVERIFY(ports->isEditable()); // a port not listed can be typed in
         QCOMPARE(Texts(ports), (QStringList{"COM1", "COM2", "COM3", "COM4",
                                             "FTDI FT232R USB UART A1 (ttyUSB0)", "/dev/ttyUSB0"}));
         QComboBox* bauds = Bauds(&dlg);
@@ -146,6 +146,57 @@ class SerialPortSettingTest : public QObject {
         QVERIFY(
             sandbox_->Read(QStringLiteral("SerialPort.dll"))
                 .contains("ComPort=/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0\n"));
+    }
+
+    // A custom port once replaced by a listed one is typed in again; OK checks the text.
+    void typedPortIsCheckedOnOk_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty: refused, the dialog stays open
+        QTest::newRow("terminal not listed") << "/dev/pts/5"
+                                             << "/dev/pts/5";
+        QTest::newRow("link to a device")
+            << "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0"
+            << "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0";
+        QTest::newRow("entry text") << "com2"
+                                    << "COM2";
+        QTest::newRow("entry label") << "FTDI FT232R USB UART A1 (ttyUSB0)"
+                                     << "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A1-if00-port0";
+        QTest::newRow("missing device") << "/dev/ttyUSB9"
+                                        << "";
+        QTest::newRow("relative path") << "dev/pts/5"
+                                       << "";
+        QTest::newRow("a folder") << "/dev/serial"
+                                  << "";
+        QTest::newRow("entry value") << "/dev/ttyUSB0"
+                                     << "/dev/ttyUSB0";
+    }
+    void typedPortIsCheckedOnOk() {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        const QByteArray before("[SerialPort]\nComPort=COM1\nBaud Rate=9600\n");
+        sandbox_->Write(QStringLiteral("SerialPort.dll"), before);
+        CSerialPortSetting dlg(nullptr, root_->path());
+        dlg.show();
+        QComboBox* ports = Ports(&dlg);
+        QVERIFY(!Texts(ports).contains(QStringLiteral("/dev/pts/5")));
+        ports->setEditText(typed);
+        BoxAnswerer answerer;
+        FindButton(&dlg, QStringLiteral("OK"))->click();
+        if (stored.isEmpty()) {
+            QCOMPARE(answerer.Texts(),
+                     QStringList{typed + QStringLiteral(" is not a serial port.")});
+            QCOMPARE(answerer.Seen().front().caption, QStringLiteral("Notify"));
+            QVERIFY(dlg.isVisible());
+            QCOMPARE(sandbox_->Read(QStringLiteral("SerialPort.dll")), before);
+            return;
+        }
+        QVERIFY(answerer.Texts().isEmpty());
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        const velmar::CIni ini(sandbox_->FilePath(QStringLiteral("SerialPort.dll")).toStdString());
+        QCOMPARE(QString::fromStdString(ini.GetString("SerialPort", "ComPort", "-")), stored);
+        // Next time the stored terminal is listed and chosen.
+        CSerialPortSetting again(nullptr, root_->path());
+        QCOMPARE(Ports(&again)->currentData().toString(), stored);
     }
 
     void cancelWritesNothing() {

@@ -171,10 +171,11 @@ class VelmarDlgTest : public QObject {
         // The light is the last thing on the bar and starts red.
         QCOMPARE(bar->widgetForAction(bar->actions().last()), window.Light());
         QCOMPARE(window.Light()->toolTip(), QStringLiteral("Disconnect"));
-        QCOMPARE(window.Light()->accessibleName(), QStringLiteral("Disconnect"));
+        QCOMPARE(window.Light()->accessibleName(), QStringLiteral("Not connected"));
         QVERIFY(!window.Light()->Connected());
         window.SetStatusLight(true);
         QCOMPARE(window.Light()->toolTip(), QStringLiteral("Connected"));
+        QCOMPARE(window.Light()->accessibleName(), QStringLiteral("Connected"));
         test::Screenshot(&window, QStringLiteral("window-empty"));
     }
 
@@ -214,7 +215,8 @@ class VelmarDlgTest : public QObject {
         QVERIFY(users->isEnabled());
         window.ApplyLevel('2');
         QVERIFY(!users->isEnabled());
-        QVERIFY(!window.Grid()->isEnabled());
+        QVERIFY(window.Grid()->isEnabled()); // read-only, yet it scrolls
+        QVERIFY(window.Grid()->Model().ReadOnly());
         QVERIFY(!window.Panel()->RadioIdBox()->isEnabled());
         for (std::size_t i = 0; i < kSettingCount; ++i) {
             QVERIFY(!window.Panel()->List(static_cast<Setting>(i))->isEnabled());
@@ -229,7 +231,7 @@ class VelmarDlgTest : public QObject {
         // An unknown level greys User Management only and leaves the editor as it was.
         window.ApplyLevel('7');
         QVERIFY(!users->isEnabled());
-        QVERIFY(!window.Grid()->isEnabled());
+        QVERIFY(window.Grid()->Model().ReadOnly());
     }
 
     void emergencyCallEnablesTheTimeLists() {
@@ -302,8 +304,9 @@ class VelmarDlgTest : public QObject {
         QVERIFY(answerer.boxes.empty());
         QCOMPARE(window.FilePath(), config_.filePath("missing.bin").toStdString());
         window.OpenFile(VELMAR_SAMPLE_BIN);
+        // A save that fails is not quiet: work would be lost unnoticed.
         QVERIFY(!window.SaveTo(config_.filePath("no-folder/x.bin").toStdString()));
-        QVERIFY(answerer.boxes.empty());
+        QCOMPARE(answerer.boxes.size(), std::size_t{1});
         QVERIFY(window.statusBar()->findChild<QLabel*>()->text().contains("no-folder"));
     }
 

@@ -56,7 +56,7 @@ QVariant CChannelModel::data(const QModelIndex& index, int role) const {
 }
 
 bool CChannelModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::EditRole) {
+    if (!index.isValid() || role != Qt::EditRole || readOnly_) {
         return false;
     }
     const Column column = ColumnOf(index);
@@ -93,7 +93,17 @@ Qt::ItemFlags CChannelModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) {
         return Qt::NoItemFlags;
     }
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return readOnly_ ? flags : flags | Qt::ItemIsEditable;
+}
+
+void CChannelModel::SetReadOnly(bool readOnly) {
+    if (readOnly_ == readOnly) {
+        return;
+    }
+    readOnly_ = readOnly;
+    // The views ask the flags again.
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 QStringList CChannelModel::Options(Column column) const {

@@ -36,12 +36,16 @@ class CChannelModel : public QAbstractTableModel {
     void SetToneSelection(std::optional<int> ctcssSelection);
     // The editor's contents changed as a whole (decode, New, Open).
     void Reload();
+    // A read-only table still shows, scrolls and selects, but takes no edit.
+    void SetReadOnly(bool readOnly);
+    bool ReadOnly() const { return readOnly_; }
 
     EditorContents& Contents() { return contents_; }
 
   private:
     EditorContents& contents_;
     std::optional<int> toneSelection_;
+    bool readOnly_ = false;
 };
 
 // Header texts as the table shows them; their spaces widen the columns.
