@@ -58,6 +58,18 @@ foreach(page velmar velmar-cli velmar-sim lumora-check LumoraMenuLauncher)
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${man_pages})
 
+# Each page names every command and option its program's --help lists; the failure says which
+# are missing.
+if(NOT VELMAR_FUZZ AND EXISTS /usr/bin/python3)
+    foreach(program velmar-cli velmar-sim lumora-check)
+        if(TARGET ${program})
+            add_test(NAME man_page_${program}
+                COMMAND /usr/bin/python3 ${packaging}/man/check_page.py
+                        ${packaging}/man/${program}.1 $<TARGET_FILE:${program}>)
+        endif()
+    endforeach()
+endif()
+
 # Debian's documentation of each package: copyright and changelog.
 foreach(component velmar launcher)
     if(component STREQUAL "velmar")

@@ -18,6 +18,7 @@ packages=(
     fonts-dejavu-core
     lintian appstream dpkg-dev       # the installation and package checks
     chirp                            # its CSV reader and writer check the channel-list interchange
+    fusefat dosfstools fuse          # a FAT file system (no hard links) for the backup tests
 )
 
 missing=()

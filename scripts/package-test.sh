@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks the installation and the Debian packages: builds the release preset's programs,
-# installs them into a DESTDIR and checks the tree and its validators, runs the installed
+# Checks the installation and the Debian packages: builds the release preset (every target),
+# installs the programs into a DESTDIR and checks the tree and its validators, runs the installed
 # velmar-cli and velmar-sim with a fresh HOME, builds the .deb files with CPack, runs lintian on
 # them, installs them with apt-get and runs the installed velmar-cli; the packages are removed
 # again at the end.
@@ -8,9 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
-programs=(velmar velmar-cli velmar-sim lumora-check LumoraMenuLauncher man_pages)
+# Every target, tests and benchmarks included, as the README's "Building by hand" does: an
+# optimised build warns where the debug build does not.
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs" --target "${programs[@]}"
+cmake --build --preset release -j "$jobs"
 
 work=$(mktemp -d)
 chmod 755 "$work"

@@ -55,11 +55,12 @@ bool AllDigits(std::string_view text) {
 }
 
 // Sort key of a backup's name, or nothing for a file that is not one: the stamp, then the
-// suffix number (none is 1).
+// suffix number (none is 1). written is the file's modification time.
 struct BackupName {
     std::string stamp;
     unsigned suffix = 1;
     std::string name;
+    fs::file_time_type written{};
 };
 
 std::optional<BackupName> ParseBackupName(const std::string& name) {
@@ -108,10 +109,17 @@ std::vector<BackupName> SortedBackups(const fs::path& folder) {
             continue;
         }
         if (auto parsed = ParseBackupName(it->path().filename().string())) {
+            std::error_code timeError;
+            parsed->written = it->last_write_time(timeError);
             found.push_back(std::move(*parsed));
         }
     }
+    // The time a file was written, not the stamp in its name: the clock may have been set
+    // back since (a time zone change, the end of daylight saving, a CMOS reset).
     std::sort(found.begin(), found.end(), [](const BackupName& a, const BackupName& b) {
+        if (a.written != b.written) {
+            return a.written < b.written;
+        }
         if (a.stamp != b.stamp) {
             return a.stamp < b.stamp;
         }
@@ -198,8 +206,12 @@ BackupResult KeepBackupIn(const fs::path& folder, const RadioImage& image, Backu
         result.error = "cannot keep a backup in '" + folder.string() + "': every name is taken";
         return result;
     }
-    const std::vector<BackupName> backups = SortedBackups(folder);
-    for (std::size_t i = 0; i + keep < backups.size(); ++i) {
+    // The file just written is never pruned, whatever its time says: it was reported as kept.
+    std::vector<BackupName> backups = SortedBackups(folder);
+    const std::string kept = result.path.filename().string();
+    std::erase_if(backups, [&kept](const BackupName& backup) { return backup.name == kept; });
+    const std::size_t others = keep > 0 ? keep - 1 : 0;
+    for (std::size_t i = 0; i + others < backups.size(); ++i) {
         fs::remove(folder / backups[i].name, ec); // a backup that stays is no loss
     }
     return result;

@@ -38,9 +38,10 @@ struct BackupResult {
 // (2026-12-16_14-03-22_read.bin; -2, -3, ... before .bin when the name is taken; a label, such
 // as a port's, after them: 2026-12-16_14-03-22_write-2_pts-3.bin), written
 // atomically with mode 0600; the folder is created (0700) when missing, and only the newest
-// kBackupsKept backups are kept. For a Read the image holds what a read fetches (the high
-// copy), which the file carries as its copy; for a Write it holds the image as prepared for
-// writing. A failure is returned, never thrown: a backup must not stop a transfer.
+// kBackupsKept backups are kept (newest by the time written; the new one always stays). For a Read
+// the image holds what a read fetches (the high copy), which the file carries as its copy; for a
+// Write it holds the image as prepared for writing. A failure is returned, never thrown: a backup
+// must not stop a transfer.
 BackupResult KeepBackup(const RadioImage& image, BackupKind kind);
 BackupResult KeepBackupIn(const std::filesystem::path& folder, const RadioImage& image,
                           BackupKind kind, std::chrono::system_clock::time_point now,
@@ -49,7 +50,7 @@ BackupResult KeepBackupIn(const std::filesystem::path& folder, const RadioImage&
 // The image file a backup holds: the copy the transfer moved, at the file's copy.
 RadioImage BackupFileImage(const RadioImage& image, BackupKind kind);
 
-// The backups in the folder, oldest first; other files are not listed.
+// The backups in the folder, oldest written first; other files are not listed.
 std::vector<std::filesystem::path> ListBackups(const std::filesystem::path& folder);
 
 } // namespace velmar

@@ -11,6 +11,7 @@
 #include "link/TerminalProgress.h"
 #include "link/TransferControl.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -88,7 +89,8 @@ class CCliHost final : public ITransferHost {
     void ShowNotify(const std::string& text) override { Show(text); }
     // The terminal has room for what the window cannot show: why the port is gone.
     void ShowDisconnected(const std::string& text) override {
-        Show(text + " (" + PortReason(port_) + ")");
+        const auto lineEnd = std::min(text.find('\n'), text.size());
+        Show(text.substr(0, lineEnd) + " (" + PortReason(port_) + ")" + text.substr(lineEnd));
     }
     void ShowProgress() override {}
     void SetStatusLight(bool) override {}
@@ -261,7 +263,18 @@ int RunWrite(const Args& args) {
         return kExitFailed;
     }
     std::cout << "Wrote " << parsed->file << " to the radio\n";
-    return verify ? VerifyWrite(ChoosePort(*parsed), written) : kExitOk;
+    if (!verify) {
+        return kExitOk;
+    }
+    int signal = 0;
+    const int verified = VerifyWrite(
+        ChoosePort(*parsed), written, [&stop] { return stop.Caught(); }, signal);
+    if (signal != 0) {
+        std::cerr << "velmar-cli: interrupted (" << SignalName(signal)
+                  << "); the write was not verified\n";
+        return StoppedExitCode(signal);
+    }
+    return verified;
 }
 
 } // namespace velmar::cli

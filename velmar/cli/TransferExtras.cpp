@@ -20,7 +20,10 @@ void ReportBackup(const BackupResult& backup) {
     }
 }
 
-int VerifyWrite(const PortSettings& settings, const RadioImage& written) {
+int VerifyWrite(const PortSettings& settings, const RadioImage& written,
+                const std::function<int()>& stopSignal, int& stoppedBy) {
+    using namespace std::chrono_literals;
+    stoppedBy = 0;
     std::cout << "Verifying..." << std::endl;
     CEventLoop loop;
     CCommPort port;
@@ -40,10 +43,20 @@ int VerifyWrite(const PortSettings& settings, const RadioImage& written) {
         done = true;
         loop.Wake();
     });
-    loop.RunUntil([&done] { return done.load(); });
+    // A signal arrives without a message; look for one every few milliseconds.
+    while (!loop.RunUntil([&] { return done.load() || stopSignal() != 0; }, 50ms)) {
+    }
+    if (!done.load()) {
+        stoppedBy = stopSignal();
+        protocol.Abort(); // the worker's exchanges and pauses end at once
+        loop.RunUntil([&done] { return done.load(); });
+    }
     worker.join();
     port.Close();
     loop.Shutdown();
+    if (stoppedBy != 0) {
+        return kExitFailed;
+    }
 
     const VerifyOutcome outcome = JudgeReadBack(result, written, back);
     if (result.complete) {

@@ -31,6 +31,9 @@ constexpr std::string_view kDefaultTone = "88.5";
 constexpr std::string_view kDefaultDcs = "023";
 constexpr std::string_view kDefaultCrossMode = "Tone->Tone";
 constexpr std::string_view kNormalPolarity = "NN";
+// The Power column in watts: the radio's high and low levels. Import takes 1 W or less as Low.
+constexpr std::string_view kHighPowerWatts = "2.0W";
+constexpr std::string_view kLowPowerWatts = "0.5W";
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -105,6 +108,15 @@ std::string FormatScaled(std::int64_t value, int decimals) {
 
 std::string FormatMHz(std::int64_t hz) {
     return FormatScaled(hz, kMHzDecimals);
+}
+
+// Hz from a frequency in MHz, which may carry its unit ("446.00625 MHz"), as CHIRP accepts.
+std::optional<std::int64_t> ParseMHz(std::string_view text) {
+    text = TrimWhiteSpace(text);
+    if (text.size() > 3 && EqualNoCase(text.substr(text.size() - 3), "MHz")) {
+        text.remove_suffix(3);
+    }
+    return ParseDecimal(text, kMHzDecimals);
 }
 
 // A cell's squelch code as the CSV sees it: nothing, a CTCSS tone ("88.5") or a DCS code.
@@ -230,7 +242,8 @@ std::string ChannelLine(std::size_t channel, const ChannelRow& row) {
         Contains(cell(Column::Band), "Wide") ? "FM" : "NFM",
         std::string(step),
         Contains(cell(Column::Scan), "Add") ? "" : "S",
-        Contains(cell(Column::Power), "High") ? "High" : "Low",
+        // Watts, as current CHIRP reads the column (it refuses "High" and "Low").
+        std::string(Contains(cell(Column::Power), "High") ? kHighPowerWatts : kLowPowerWatts),
         "", // Comment
         "",
         "",
@@ -296,7 +309,7 @@ class RowReader {
         };
 
         const auto frequency = Field("Frequency").value_or("");
-        const auto rxHz = ParseDecimal(frequency, kMHzDecimals);
+        const auto rxHz = ParseMHz(frequency);
         if (!rxHz) {
             return "Frequency '" + std::string(frequency) + "' is not a frequency in MHz";
         }
@@ -310,7 +323,7 @@ class RowReader {
             if (!offsetText) {
                 return "Duplex '" + std::string(duplex) + "' needs the Offset column";
             }
-            const auto offset = ParseDecimal(*offsetText, kMHzDecimals);
+            const auto offset = ParseMHz(*offsetText);
             if (!offset) {
                 return "Offset '" + std::string(*offsetText) + "' is not a frequency in MHz";
             }
@@ -502,6 +515,11 @@ class RowReader {
     const CsvRecord* record_ = nullptr;
 };
 
+// A record that starts with "#" is a comment line, as CHIRP reads the file.
+bool IsComment(const CsvRecord& record) {
+    return !record.fields.empty() && record.fields.front().starts_with('#');
+}
+
 // Location 1-32; nothing for anything else.
 std::optional<std::size_t> ChannelNumber(std::string_view location) {
     const auto number = ParseDecimal(location, 0);
@@ -541,6 +559,7 @@ CsvImport ImportChannelsCsv(std::string_view csv, const EditorContents& base, bo
         result.fileError = *failure;
         return result;
     }
+    std::erase_if(records, IsComment);
     if (records.empty()) {
         result.fileError = "no header line";
         return result;
@@ -558,7 +577,11 @@ CsvImport ImportChannelsCsv(std::string_view csv, const EditorContents& base, bo
     const ToneSet toneSet =
         SelectedIndex(base, Setting::CtcssCode) == 1 ? ToneSet::Tones50 : ToneSet::Tones38;
     RowReader reader(columns, toneSet);
-    std::array<std::size_t, kRowCount> filledBy{}; // line that filled each channel
+    struct FilledBy {
+        std::size_t line = 0; // 0 while the channel is empty
+        std::string location;
+    };
+    std::array<FilledBy, kRowCount> filledBy{}; // the row that filled each channel
     const std::size_t headerFields = records.front().fields.size();
     for (std::size_t r = 1; r < records.size(); ++r) {
         const CsvRecord& record = records[r];
@@ -582,16 +605,19 @@ CsvImport ImportChannelsCsv(std::string_view csv, const EditorContents& base, bo
                 continue;
             }
             channel = *number;
-            if (filledBy[channel - 1] != 0) {
-                skip("channel " + std::to_string(channel) + " was already filled by line " +
-                     std::to_string(filledBy[channel - 1]));
-                continue;
-            }
         }
         RowResult row = reader.Read(record);
         if (const auto* reason = std::get_if<std::string>(&row)) {
             skip(*reason);
             continue;
+        }
+        if (!renumber && filledBy[channel - 1].line != 0) {
+            // A Location given twice: the later row wins, as CHIRP loads the file.
+            const FilledBy& earlier = filledBy[channel - 1];
+            result.skipped.push_back("Line " + std::to_string(earlier.line) + " (Location " +
+                                     earlier.location + "): replaced by line " +
+                                     std::to_string(record.line) + ", which has the same Location");
+            --result.imported;
         }
         if (renumber) {
             if (result.imported >= kRowCount) {
@@ -600,7 +626,7 @@ CsvImport ImportChannelsCsv(std::string_view csv, const EditorContents& base, bo
             }
             channel = result.imported + 1;
         }
-        filledBy[channel - 1] = record.line;
+        filledBy[channel - 1] = FilledBy{record.line, std::string(location)};
         result.contents.rows[channel - 1] = std::get<ChannelRow>(std::move(row));
         ++result.imported;
     }

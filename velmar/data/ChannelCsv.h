@@ -15,7 +15,8 @@ inline constexpr std::string_view kChannelCsvHeader =
     "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,"
     "RxDtcsCode,CrossMode,Mode,TStep,Skip,Power,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE";
 
-// One row per programmed channel, Location = channel number, lines ending in CRLF. The
+// One row per programmed channel, Location = channel number, Power in watts ("2.0W" high,
+// "0.5W" low), lines ending in CRLF. The
 // contents must pass ValidateAll; otherwise its message is returned and csv is unchanged.
 std::optional<std::string> ExportChannelsCsv(const EditorContents& contents, std::string& csv);
 
@@ -37,7 +38,9 @@ struct CsvImport {
 
 // Reads channels into a copy of base: its settings are kept and its channels replaced.
 // Columns are found by name; order and extra columns do not matter. Location 1-32 names the
-// channel, or with renumber the rows fill channels 1.. in file order.
+// channel, or with renumber the rows fill channels 1.. in file order. As CHIRP reads such a
+// file: lines that start with "#" are comments, frequencies may end in " MHz", and when a
+// Location repeats the later row is kept (the earlier one is listed in skipped).
 CsvImport ImportChannelsCsv(std::string_view csv, const EditorContents& base, bool renumber);
 
 } // namespace velmar

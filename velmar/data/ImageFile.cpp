@@ -14,7 +14,8 @@
 namespace velmar {
 namespace {
 
-// A well-formed file is 1632 bytes; reading stops here so a huge file cannot exhaust memory.
+// A well-formed file is 1632 bytes; a larger one than this is no image, and reading stops
+// here so a huge file cannot exhaust memory.
 constexpr std::size_t kMaxFileRead = 1 << 20;
 
 bool IsSpace(char c) {
@@ -136,10 +137,22 @@ std::optional<std::string> ReadFileStart(const std::string& path, std::size_t ma
 
 std::optional<std::string> LoadImageFile(const std::string& path, RadioImage& image) {
     std::string text;
-    if (auto failure = ReadFileStart(path, kMaxFileRead, text)) {
+    // One byte more than is read, to tell a file that big from one that is cut there.
+    if (auto failure = ReadFileStart(path, kMaxFileRead + 1, text)) {
         return failure;
     }
-    ParseImageText(text, image);
+    if (text.size() > kMaxFileRead) {
+        return "cannot open '" + path + "': not a radio image file (larger than 1 MiB)";
+    }
+    // A file cut short or not an image at all would leave the editor with the previous
+    // file's channels read against this one's settings: all of it or nothing.
+    RadioImage loaded = image;
+    const std::size_t values = ParseImageText(text, loaded);
+    if (values < kFileBytes) {
+        return "cannot open '" + path + "': not a complete radio image file (" +
+               std::to_string(values) + " of " + std::to_string(kFileBytes) + " values)";
+    }
+    image = loaded;
     return std::nullopt;
 }
 

@@ -25,8 +25,9 @@ std::size_t ParseImageText(std::string_view text, RadioImage& image);
 std::optional<std::string> ReadFileStart(const std::string& path, std::size_t maxBytes,
                                          std::string& text);
 
-// Opens the file read-only and parses it into the image. On failure returns a message naming
-// the file and the reason, and the image is unchanged.
+// Opens the file read-only and parses it into the image. A file that does not hold all
+// kFileBytes values, or is larger than 1 MiB, is not an image and is refused. On failure
+// returns a message naming the file and the reason, and the image is unchanged.
 std::optional<std::string> LoadImageFile(const std::string& path, RadioImage& image);
 
 // Writes the file through a temporary file in the same folder (synced, then renamed over the

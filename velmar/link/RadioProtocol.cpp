@@ -88,6 +88,11 @@ void CRadioProtocol::AwaitEarlierRequests(std::unique_lock<std::mutex>& lock) {
     }
 }
 
+bool CRadioProtocol::Aborted() {
+    std::lock_guard lock(replyMutex_);
+    return aborted_;
+}
+
 void CRadioProtocol::Abort() {
     {
         std::lock_guard lock(replyMutex_);
@@ -198,7 +203,9 @@ void CRadioProtocol::OnPacketReceived(std::unique_ptr<CommFrame> frame) {
         std::lock_guard lock(replyMutex_);
         // Only the block being read is stored: a reply naming another block, or reaching past
         // the image, would leave the requested block unread while the read went on.
-        if (count + 7 > kReplyBuffer || address + count > kImageSize ||
+        // A reply carrying fewer bytes than the block would leave the rest of it as it was:
+        // it counts as no answer, so the read tries again and then fails.
+        if (count != kBlockSize || address + count > kImageSize ||
             static_cast<std::int32_t>(address) != pendingRead_) {
             ++dropped_;
             return;

@@ -50,6 +50,7 @@ class CRadioProtocol {
 
     // Any thread: every running and later exchange fails at once (the user stops a transfer).
     void Abort();
+    bool Aborted();
 
     bool IsConnected() const { return connected_.load(); }
     // Every worker passes it for as long as it converses with the radio.

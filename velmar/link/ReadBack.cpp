@@ -2,6 +2,7 @@
 
 #include "data/ConfigDiff.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -33,16 +34,27 @@ std::string Hex(unsigned value, int digits) {
 ReadBackResult WaitAndReadBack(CRadioProtocol& protocol, const PortSettings& settings,
                                const ReadBackTiming& timing) {
     const auto deadline = Clock::now() + timing.comeBackLimit;
-    std::this_thread::sleep_for(timing.restartPause);
     ReadBackResult result;
-    while (!result.complete && Clock::now() < deadline) {
+    // A stopped transfer must end within a moment, not at the limit.
+    const auto pause = [&](std::chrono::milliseconds time) {
+        const auto until = Clock::now() + time;
+        while (!protocol.Aborted() && Clock::now() < until) {
+            std::this_thread::sleep_for(
+                std::min<Clock::duration>(until - Clock::now(), std::chrono::milliseconds(20)));
+        }
+    };
+    pause(timing.restartPause);
+    while (!result.complete && Clock::now() < deadline && !protocol.Aborted()) {
         if (!PortReady(protocol.Port(), settings) || !protocol.Handshake()) {
-            std::this_thread::sleep_for(timing.retryPause);
+            pause(timing.retryPause);
             continue;
         }
         result.answered = true;
         result.complete = true;
-        for (std::size_t address = kReadFirst; address < kReadFirst + kReadBytes;
+        // Every byte written is read back into a cleared image: a block the radio does not
+        // answer cannot pass for one holding what was sent.
+        protocol.Image().fill(0);
+        for (std::size_t address = kWriteFirst; address < kWriteFirst + kWriteBytes;
              address += kBlockSize) {
             if (!protocol.ReadBlock(static_cast<std::uint16_t>(address))) {
                 result.complete = false;
@@ -50,18 +62,22 @@ ReadBackResult WaitAndReadBack(CRadioProtocol& protocol, const PortSettings& set
             }
         }
     }
+    result.stopped = protocol.Aborted();
     return result;
 }
 
 VerifyOutcome JudgeReadBack(const ReadBackResult& back, const RadioImage& written,
                             const RadioImage& read) {
+    if (back.stopped) {
+        return {false, "Verify stopped"};
+    }
     if (!back.answered) {
         return {false, "Verify failed: the radio did not answer after its reset"};
     }
     if (!back.complete) {
         return {false, "Verify failed: the radio stopped answering while it was read back"};
     }
-    if (const auto address = FirstDifference(written, read, kReadFirst, kReadBytes)) {
+    if (const auto address = FirstDifference(written, read, kWriteFirst, kWriteBytes)) {
         return {false, "Verify failed: first difference at address 0x" +
                            Hex(static_cast<unsigned>(*address), 4) + " (wrote " +
                            Hex(written[*address], 2) + ", read " + Hex(read[*address], 2) + ")"};

@@ -22,13 +22,15 @@ struct ReadBackTiming {
 
 struct ReadBackResult {
     bool answered = false; // the radio answered a handshake within the limit
-    bool complete = false; // and every block of the read
+    bool complete = false; // and every block written was read back
+    bool stopped = false;  // the protocol was aborted (the user stopped it)
 };
 
 // Runs on a worker thread that has the protocol's conversation to itself. Opens the port
 // again when it is closed (a USB cable may be gone for a moment while the radio restarts),
-// handshakes until the radio answers, then reads the read range into the protocol's image; a
-// read cut short while the radio is still restarting is started over until the limit.
+// handshakes until the radio answers, then reads every block a write sends into the protocol's
+// image, cleared first; a read cut short while the radio is still restarting is started over
+// until the limit. Aborting the protocol ends it within a moment.
 ReadBackResult WaitAndReadBack(CRadioProtocol& protocol, const PortSettings& settings,
                                const ReadBackTiming& timing = {});
 

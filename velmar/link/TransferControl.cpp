@@ -123,6 +123,7 @@ bool CTransferControl::StartTransfer(Job job) {
     // The previous transfer has posted its result and is about to end.
     ReapTransfer();
     const std::int64_t id = ++transferId_;
+    lastJob_ = job;
     transferRunning_ = true;
     progress_.Begin();
     ++transfersStarted_;
@@ -208,7 +209,7 @@ void CTransferControl::OnTransferResult(std::int64_t code) {
     if (!writeRetry_) {
         const std::string text = TransferResultText(code);
         if (!text.empty()) {
-            host_.ShowNotify(text);
+            host_.ShowNotify(WriteFailureText(text));
         }
     }
     if (probeHasRun_ && writeRetry_) {
@@ -221,11 +222,19 @@ void CTransferControl::OnTransferResult(std::int64_t code) {
                     ShowProgressThenResults();
                 }
             } else {
-                host_.ShowDisconnected(kDisconnectedText);
+                host_.ShowDisconnected(WriteFailureText(kDisconnectedText));
             }
         }
     }
     RestartTimerIfStopped();
+}
+
+std::string CTransferControl::WriteFailureText(std::string text) const {
+    if (lastJob_ == Job::Write && partlyWritten_.load()) {
+        text += "\n";
+        text += kPartlyWrittenText;
+    }
+    return text;
 }
 
 void CTransferControl::OnTimer() {
@@ -323,6 +332,7 @@ bool CTransferControl::WriteTransfer() {
     }
     progress_.SetPosition(0);
     progress_.SetTitle("Writing...");
+    partlyWritten_ = true;
     for (unsigned address = kWriteStart; address <= kWriteLast; address += kBlockSize) {
         const bool answered = protocol_.WriteBlock(static_cast<std::uint16_t>(address));
         progress_.SetPosition(static_cast<int>((address - kWriteStart) * 100 / kWriteBytes));
@@ -333,6 +343,7 @@ bool CTransferControl::WriteTransfer() {
             return false;
         }
     }
+    partlyWritten_ = false;
     std::this_thread::sleep_for(protocol_.Timing().settlePause);
     progress_.Close();
     return true;

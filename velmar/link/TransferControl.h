@@ -24,6 +24,9 @@ enum TransferResult : std::int64_t {
 std::string TransferResultText(std::int64_t code);
 
 inline constexpr const char* kDisconnectedText = "The serial port is disconnected.";
+// The second line of a write's failure once blocks of it went out but not all of them.
+inline constexpr const char* kPartlyWrittenText =
+    "The radio may now hold part of the new data; write it again.";
 
 // Private messages of the link, routed to CTransferControl::HandleMessage with the others.
 inline constexpr std::uint32_t WM_LINK_STATUS_LIGHT = 1726;  // param 1 connected, 0 not
@@ -105,6 +108,8 @@ class CTransferControl {
     void PostResult(std::int64_t code);
     void PostEnded(std::int64_t id);
     void PostRestartTimer();
+    // text, with kPartlyWrittenText on a second line when a write stopped part-way.
+    std::string WriteFailureText(std::string text) const;
 
     CRadioProtocol& protocol_;
     IWindowThread& window_;
@@ -122,6 +127,9 @@ class CTransferControl {
     std::thread transfer_;
     std::thread check_;
     std::vector<std::int64_t> results_;
+    Job lastJob_ = Job::Read;
+    // Set by the write worker from its first block until its last was answered.
+    std::atomic<bool> partlyWritten_{false};
 };
 
 } // namespace velmar

@@ -271,12 +271,13 @@ void CSimRadio::Handle(const std::vector<std::uint8_t>& request) {
         if (faults_.pastEnd) {
             replyAddress = kImageSize - 4;
         }
+        const std::size_t carried = faults_.shortData ? count / 2 : count;
         std::vector<std::uint8_t> reply{0x3E, 0x57, static_cast<std::uint8_t>(replyAddress & 0xFF),
                                         static_cast<std::uint8_t>(replyAddress >> 8),
-                                        static_cast<std::uint8_t>(count)};
+                                        static_cast<std::uint8_t>(carried)};
         {
             std::lock_guard lock(mutex_);
-            for (std::size_t i = 0; i < count; ++i) {
+            for (std::size_t i = 0; i < carried; ++i) {
                 const std::size_t at = replyAddress + i;
                 reply.push_back(at < kImageSize ? memory_[at] : 0);
             }

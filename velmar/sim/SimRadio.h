@@ -34,6 +34,7 @@ struct SimFaults {
     bool badChecksum = false;  // reply checksums are wrong
     bool wrongAddress = false; // data replies name the next block instead
     bool pastEnd = false;      // data replies name a block reaching past the memory
+    bool shortData = false;    // data replies carry only the first half of the block
     std::chrono::milliseconds replyDelay{0};
     std::uint32_t baud = 0;        // > 0: both directions take 10 bits per byte at this rate
     int hangUpAfterBlocks = -1;    // closes the terminal once this many blocks were answered

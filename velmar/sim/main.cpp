@@ -32,6 +32,7 @@ Runs until interrupted (SIGINT, SIGTERM); SIGUSR1 saves the memory when --save i
   --bad-checksum         wrong checksums on every reply
   --wrong-address        data replies name the next block
   --past-end             data replies name a block that reaches past the memory
+  --short-data           data replies carry only the first half of the block
   --delay MS             wait MS milliseconds before every reply
   --baud N               take the wire time of N baud in both directions
   --hang-up-after N      close the terminal once N blocks were answered
@@ -175,6 +176,8 @@ int main(int argc, char** argv) {
             faults.wrongAddress = true;
         } else if (arg == "--past-end") {
             faults.pastEnd = true;
+        } else if (arg == "--short-data") {
+            faults.shortData = true;
         } else if (arg == "--stop-after" || arg == "--hang-up-after") {
             const auto n = count(1'000'000);
             if (!n) {

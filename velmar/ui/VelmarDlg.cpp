@@ -358,11 +358,13 @@ void CVelmarDlg::Open() {
 
 void CVelmarDlg::OpenFile(const std::string& path) {
     grid_->EndEditing();
-    filePath_ = path;
+    // A file that is refused leaves the editor and the file path as they were, so that Save
+    // still goes to the file the editor came from.
     if (const auto error = OpenImageFile(path, image_, contents_)) {
         ReportFileError(*error);
         return;
     }
+    filePath_ = path;
     ShowDecoded();
     edit_->StartHistory();
     statusText_->setText(QStringLiteral("Opened %1").arg(QString::fromStdString(path)));

@@ -3,8 +3,10 @@
 #include "data/ImageFile.h"
 #include "tests/app/TempDir.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace velmar {
 namespace {
@@ -146,6 +148,97 @@ TEST(Backups, LabelledBackupsAreListedAndPruned) {
                                         "2026-03-01_09-00-02_read_pts-3.bin"}));
     EXPECT_TRUE(fs::exists(folder / "2026-03-01_08-00-00_write_.bin"));
     EXPECT_TRUE(fs::exists(folder / "2026-03-01_08-00-00_writer_x.bin"));
+}
+
+// The clock went back against a full folder: the names of the older backups say they are
+// newer. The backup just written stays, and the oldest written goes.
+TEST(Backups, AfterTheClockWentBackTheNewBackupIsKept) {
+    TempDir dir;
+    const fs::path folder = dir / "backups";
+    const auto later = LocalTime(2030, 6, 1, 12, 0, 0);
+    std::vector<fs::path> written;
+    for (int i = 0; i < 3; ++i) {
+        const BackupResult kept = KeepBackupIn(folder, RadioImage{}, BackupKind::Read,
+                                               later + std::chrono::minutes(i), 3);
+        ASSERT_TRUE(kept.Kept()) << kept.error;
+        written.push_back(kept.path);
+    }
+    // Apart by a second each, whatever the file system's time stamp resolution.
+    const auto base = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        fs::last_write_time(written[i], base + std::chrono::seconds(i));
+    }
+    for (int round = 0; round < 2; ++round) {
+        const BackupResult now = KeepBackupIn(folder, Patterned(), BackupKind::Write,
+                                              LocalTime(2026, 1, 1, 8, 0, round), 3);
+        ASSERT_TRUE(now.Kept()) << now.error;
+        EXPECT_TRUE(fs::exists(now.path)) << "the backup just reported was pruned";
+        written.push_back(now.path);
+    }
+    // Oldest written first.
+    EXPECT_EQ(
+        Names(ListBackups(folder)),
+        (std::vector<std::string>{written[2].filename().string(), written[3].filename().string(),
+                                  written[4].filename().string()}));
+}
+
+// A FAT file system image mounted through FUSE (Debian fusefat, dosfstools): no hard links,
+// no file modes. Mounted() is false where FUSE cannot be used.
+class FatMount {
+  public:
+    explicit FatMount(const fs::path& dir) : mount_(dir / "fat") {
+        fs::create_directory(mount_);
+        const std::string image = (dir / "fat.img").string();
+        const std::string make = "mkfs.vfat -C '" + image + "' 2048 >/dev/null 2>&1";
+        const std::string attach =
+            "fusefat -o rw+ '" + image + "' '" + mount_.string() + "' >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0 || std::system(attach.c_str()) != 0) {
+            return;
+        }
+        struct stat inside {
+        }, outside{};
+        mounted_ = ::stat(mount_.c_str(), &inside) == 0 && ::stat(dir.c_str(), &outside) == 0 &&
+                   inside.st_dev != outside.st_dev;
+    }
+    ~FatMount() {
+        const std::string detach = "fusermount -u '" + mount_.string() + "' >/dev/null 2>&1";
+        [[maybe_unused]] const int ignored = std::system(detach.c_str());
+    }
+    FatMount(const FatMount&) = delete;
+    FatMount& operator=(const FatMount&) = delete;
+
+    bool Mounted() const { return mounted_; }
+    const fs::path& Path() const { return mount_; }
+
+  private:
+    fs::path mount_;
+    bool mounted_ = false;
+};
+
+// A backup folder on a USB stick formatted as FAT: the backup is put in place without a hard
+// link, a taken name still gets the next suffix, and pruning works as anywhere.
+TEST(Backups, WorkOnAFileSystemWithoutHardLinks) {
+    TempDir dir;
+    const FatMount fat(dir.Path());
+    if (!fat.Mounted()) {
+        GTEST_SKIP() << "no FAT file system could be mounted (fusefat, dosfstools, /dev/fuse)";
+    }
+    const fs::path folder = fat.Path() / "backups";
+    const auto when = LocalTime(2026, 5, 2, 10, 0, 0);
+    std::vector<std::string> names;
+    for (int i = 0; i < 4; ++i) {
+        const BackupResult kept = KeepBackupIn(folder, Patterned(), BackupKind::Read, when, 3);
+        ASSERT_TRUE(kept.Kept()) << kept.error;
+        EXPECT_EQ(ReadFile(kept.path),
+                  FormatImageText(BackupFileImage(Patterned(), BackupKind::Read)));
+        names.push_back(kept.path.filename().string());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "2026-05-02_10-00-00_read.bin", "2026-05-02_10-00-00_read-2.bin",
+                         "2026-05-02_10-00-00_read-3.bin", "2026-05-02_10-00-00_read-4.bin"}));
+    EXPECT_EQ(Names(ListBackups(folder)), (std::vector<std::string>{names[1], names[2], names[3]}));
+    // No temporary file stays behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 3);
 }
 
 TEST(Backups, FailureIsReportedNotThrown) {

@@ -244,7 +244,7 @@ TEST(ChannelCsv, ModeStepScanAndPowerBothWays) {
     SetRow(contents, 3, row);
     const auto rows = ExportedRows(contents);
     const std::vector<std::vector<std::string>> expected = {
-        {"NFM", "20.00", "S", "Low"}, {"FM", "12.50", "", "High"}, {"NFM", "25.00", "S", "Low"}};
+        {"NFM", "20.00", "S", "0.5W"}, {"FM", "12.50", "", "2.0W"}, {"NFM", "25.00", "S", "0.5W"}};
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ((std::vector<std::string>{rows[i].at("Mode"), rows[i].at("TStep"),
                                             rows[i].at("Skip"), rows[i].at("Power")}),
@@ -361,11 +361,24 @@ TEST(ChannelCsv, LocationsAndRenumbering) {
     EXPECT_EQ(renumbered.skipped[1], "Line 35 (Location 133): no channel left; the radio has 32");
     EXPECT_EQ(renumbered.invalid, std::nullopt);
 
-    const CsvImport duplicates = ImportChannelsCsv(
-        CsvText({CsvRow({{"Location", "3"}}), CsvRow({{"Location", "3"}})}), ValidPanel(), false);
-    EXPECT_EQ(
-        duplicates.skipped,
-        std::vector<std::string>{"Line 3 (Location 3): channel 3 was already filled by line 2"});
+    // A Location given again: the later row is kept, as CHIRP loads the file, and the message
+    // says which row went. A later row that cannot be read replaces nothing.
+    const CsvImport duplicates =
+        ImportChannelsCsv(CsvText({CsvRow({{"Location", "3"}, {"Frequency", "462.562500"}}),
+                                   CsvRow({{"Location", "03"}, {"Frequency", "446.006250"}}),
+                                   CsvRow({{"Location", "3"}, {"Frequency", "146.520000"}}),
+                                   CsvRow({{"Location", "4"}, {"Frequency", "462.587500"}})}),
+                          ValidPanel(), false);
+    EXPECT_EQ(duplicates.rows, 4u);
+    EXPECT_EQ(duplicates.imported, 2u);
+    EXPECT_EQ(Cell(duplicates, 3, Column::RxFreq), "446.00625");
+    EXPECT_EQ(Cell(duplicates, 4, Column::RxFreq), "462.58750");
+    ASSERT_EQ(duplicates.skipped.size(), 2u);
+    EXPECT_EQ(duplicates.skipped[0],
+              "Line 2 (Location 3): replaced by line 3, which has the same Location");
+    EXPECT_NE(duplicates.skipped[1].find("Line 4 (Location 3): frequency 146.520000 MHz"),
+              std::string::npos)
+        << duplicates.skipped[1];
     // Renumbering needs no Location column at all.
     const CsvImport bare =
         ImportChannelsCsv("Frequency\n462.5625\n446.00625\n", ValidPanel(), true);
@@ -424,6 +437,25 @@ TEST(ChannelCsv, FileQuirks) {
     const CsvImport shortRow = ImportChannelsCsv(CsvText({"1,,462.562500"}), ValidPanel(), false);
     ASSERT_EQ(shortRow.skipped.size(), 1u);
     EXPECT_NE(shortRow.skipped[0].find("the row has 3 fields, the header 21"), std::string::npos);
+
+    // Comment lines and frequencies with their unit, as CHIRP reads and writes them.
+    const CsvImport commented = ImportChannelsCsv("# exported by hand\r\n"
+                                                  "Location,Frequency,Duplex,Offset\r\n"
+                                                  "# channel 1 is the repeater\r\n"
+                                                  "1,462.562500 MHz,+,5.000000 MHz\r\n"
+                                                  "\"# quoted\",462.5625,,\r\n"
+                                                  "2,446.00625MHz,,\r\n"
+                                                  "3,446.00625 kHz,,\r\n",
+                                                  ValidPanel(), false);
+    ASSERT_EQ(commented.fileError, std::nullopt);
+    EXPECT_EQ(commented.rows, 3u);
+    EXPECT_EQ(commented.imported, 2u);
+    EXPECT_EQ(Cell(commented, 1, Column::RxFreq), "462.56250");
+    EXPECT_EQ(Cell(commented, 1, Column::TxFreq), "467.56250");
+    EXPECT_EQ(Cell(commented, 2, Column::RxFreq), "446.00625");
+    ASSERT_EQ(commented.skipped.size(), 1u);
+    EXPECT_EQ(commented.skipped[0],
+              "Line 7 (Location 3): Frequency '446.00625 kHz' is not a frequency in MHz");
 
     // A lone CR ends lines too (old spreadsheet exports).
     const CsvImport crOnly =

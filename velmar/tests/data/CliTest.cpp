@@ -52,19 +52,16 @@ TEST(Cli, ShowPrintsTheSampleAsTableAndAsJson) {
     }
 }
 
-TEST(Cli, ShowOfAnEmptyImage) {
+// An empty file is no image: it is refused, not shown as a radio of zeros.
+TEST(Cli, ShowOfAnEmptyFileIsRefused) {
     TempDir dir;
     WriteFile(dir.File("empty.bin"), "");
     const auto result = RunProgram({kCli, "show", "--json", dir.File("empty.bin")}, dir);
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    EditorContents shown;
-    ASSERT_EQ(EditorFromJson(result.out, shown), std::nullopt);
-    EXPECT_EQ(shown.radioId, "000000");
-    // Every list shows its first entry; the tone set byte 0 reads as "38".
-    for (const auto& selection : shown.selections) {
-        EXPECT_EQ(selection, 0);
-    }
-    EXPECT_EQ(shown.rows, EditorContents{}.rows);
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_TRUE(result.out.empty()) << result.out;
+    EXPECT_NE(result.err.find("not a complete radio image file (0 of 544 values)"),
+              std::string::npos)
+        << result.err;
 }
 
 TEST(Cli, UsageAndFileErrors) {

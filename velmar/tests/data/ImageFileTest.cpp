@@ -78,30 +78,62 @@ TEST(ImageFile, LoaderRulesOnFixtureFiles) {
     RadioImage upper = Patterned(1);
     ASSERT_EQ(LoadImageFile(FixturePath("uppercase.bin"), upper), std::nullopt);
 
-    const struct {
-        const char* file;
-        std::size_t changed;
-    } cases[] = {{"uppercase.bin", 544},
-                 {"lowercase.bin", 544},
-                 {"short100.bin", 100},
-                 {"wide-values.bin", 7}};
-    for (const auto& c : cases) {
+    for (const char* file : {"uppercase.bin", "lowercase.bin"}) {
         const RadioImage before = Patterned(9);
         RadioImage image = before;
-        ASSERT_EQ(LoadImageFile(FixturePath(c.file), image), std::nullopt) << c.file;
+        ASSERT_EQ(LoadImageFile(FixturePath(file), image), std::nullopt) << file;
         // Bytes past what the file holds, and the whole high copy, keep their values.
-        for (std::size_t i = c.changed; i < kImageSize; ++i) {
-            ASSERT_EQ(image[i], before[i]) << c.file << " at " << i;
+        for (std::size_t i = kFileBytes; i < kImageSize; ++i) {
+            ASSERT_EQ(image[i], before[i]) << file << " at " << i;
         }
-        if (std::string(c.file) == "lowercase.bin") {
-            EXPECT_TRUE(std::equal(image.begin(), image.begin() + kFileBytes, upper.begin()));
-        }
+        EXPECT_TRUE(std::equal(image.begin(), image.begin() + kFileBytes, upper.begin()));
     }
-    RadioImage wide{};
-    ASSERT_EQ(LoadImageFile(FixturePath("wide-values.bin"), wide), std::nullopt);
-    EXPECT_EQ(std::vector<std::uint8_t>(wide.begin(), wide.begin() + 7),
-              (std::vector<std::uint8_t>{0xFF, 0x1F, 0xFF, 0x02, 0x00, 0xEF, 0x07}));
-    EXPECT_EQ(wide[7], 0x00);
+}
+
+// A file that is not a whole image is refused and the image stays as it was: the start of a
+// good file, one that stops at a text that is not a number, random bytes, an empty file, and
+// a file too large for an image.
+TEST(ImageFile, IncompleteOrForeignFilesAreRefused) {
+    TempDir dir;
+    const std::string good = ReadFile(FixturePath("uppercase.bin"));
+    std::string random(4096, '\0');
+    unsigned seed = 12345;
+    for (char& c : random) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    std::string huge = good;
+    huge.resize((1u << 20) + 1, ' ');
+    std::string exactlyLimit = good;
+    exactlyLimit.resize(1u << 20, ' ');
+    const struct {
+        const char* name;
+        std::string text;
+        const char* reason; // nullptr: it loads
+    } cases[] = {
+        {"first160.bin", good.substr(0, 160), "not a complete radio image file (54 of 544 values)"},
+        {"short100.bin", ReadFile(FixturePath("short100.bin")), "(100 of 544 values)"},
+        {"wide-values.bin", ReadFile(FixturePath("wide-values.bin")), "(7 of 544 values)"},
+        {"random.bin", random, "not a complete radio image file"},
+        {"empty.bin", "", "(0 of 544 values)"},
+        {"huge.bin", huge, "not a radio image file (larger than 1 MiB)"},
+        {"padded.bin", exactlyLimit, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.File(c.name);
+        WriteFile(path, c.text);
+        const RadioImage before = Patterned(5);
+        RadioImage image = before;
+        const auto failure = LoadImageFile(path, image);
+        if (c.reason == nullptr) {
+            EXPECT_EQ(failure, std::nullopt) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(failure.has_value()) << c.name;
+        EXPECT_NE(failure->find("'" + path + "'"), std::string::npos) << *failure;
+        EXPECT_NE(failure->find(c.reason), std::string::npos) << *failure;
+        EXPECT_EQ(image, before) << c.name;
+    }
 }
 
 TEST(ImageFile, SaveThenLoadGivesTheSameEditor) {

@@ -76,6 +76,15 @@ def chirp_reads_our_export(tmp):
         check(got == (freq, duplex, offset, tmode, tones, mode, step, skip),
               "channel %d as CHIRP reads it: %s" % (number, got))
         check(m.dtcs_polarity == "NN", "channel %d polarity" % number)
+    # CHIRP since 2023 reads Power as watts and refuses "High"/"Low"; its power levels take
+    # the number before the W.
+    import csv
+    with open(out, newline="") as f:
+        powers = {int(r["Location"]): r["Power"] for r in csv.DictReader(f)}
+    check(set(powers.values()) == {"2.0W", "0.5W"}, "Power in watts: %s" % powers)
+    for number, power in powers.items():
+        level = chirp_common.PowerLevel(power, watts=float(power[:-1]))
+        check(int(level) in (26, 33), "channel %d power %s as CHIRP's level" % (number, power))
     # Back to the radio's own format the same way the other direction goes.
     back = os.path.join(tmp, "back.json")
     result = cli("import-csv", SAMPLE, out, back)

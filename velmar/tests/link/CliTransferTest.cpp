@@ -371,7 +371,17 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{
             "HungUpRead", {"--hang-up-after", "2"}, false, "The serial port is disconnected. ("},
         FailureCase{
-            "HungUpWrite", {"--hang-up-after", "2"}, true, "The serial port is disconnected. ("}),
+            "HungUpWrite", {"--hang-up-after", "2"}, true, "The serial port is disconnected. ("},
+        // A write that stopped part-way says so on a second line, after the port's reason.
+        FailureCase{"HungUpWritePartly",
+                    {"--hang-up-after", "2"},
+                    true,
+                    ")\nThe radio may now hold part of the new data; write it again.\n"},
+        FailureCase{"StoppedWrite",
+                    {"--stop-after", "10"},
+                    true,
+                    "Handshaking failed\nThe radio may now hold part of the new data; write it "
+                    "again.\n"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(CliTransfer, MissingPortSaysWhy) {

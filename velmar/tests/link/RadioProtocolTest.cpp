@@ -232,7 +232,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadReply{"PastTheImage", {0x3E, 0x57, 0xFC, 0x03, 0x08, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0}},
         BadReply{"CountBeyondReplyBuffer",
                  {0x3E, 0x57, 0x50, 0x02, 0x0A, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0}},
-        BadReply{"AnotherBlock", {0x3E, 0x57, 0x58, 0x02, 0x08, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0}}),
+        BadReply{"AnotherBlock", {0x3E, 0x57, 0x58, 0x02, 0x08, 1, 2, 3, 4, 5, 6, 7, 8, 0, 0}},
+        // Fewer bytes than the block: the rest of it would keep what the image held.
+        BadReply{"HalfABlock", {0x3E, 0x57, 0x50, 0x02, 0x04, 1, 2, 3, 4, 0, 0}},
+        BadReply{"NoBytes", {0x3E, 0x57, 0x50, 0x02, 0x00, 0, 0}},
+        // More than the block: the extra byte would land in the next one.
+        BadReply{"OneByteMore", {0x3E, 0x57, 0x50, 0x02, 0x09, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -124,11 +124,12 @@ std::vector<FaultCase> FaultCases() {
          false,
          {0},
          {"Read failed"}},
+        // Ten blocks went out: the message says the radio holds part of the new data.
         {"StopAfterBlocksWrite",
          With([](SimFaults& f) { f.stopAfterBlocks = 10; }),
          true,
          {1, 2},
-         {"Handshaking failed"}},
+         {std::string("Handshaking failed\n") + kPartlyWrittenText}},
         {"NoiseRead", With([](SimFaults& f) { f.noise = true; }), false, {}, {}},
         {"NoiseWrite", With([](SimFaults& f) { f.noise = true; }), true, {}, {}},
         {"SplitRead", With([](SimFaults& f) { f.splitReplies = true; }), false, {}, {}},
@@ -144,6 +145,12 @@ std::vector<FaultCase> FaultCases() {
          {0},
          {"Read failed"}},
         {"PastEndRead", With([](SimFaults& f) { f.pastEnd = true; }), false, {0}, {"Read failed"}},
+        // Half a block is no answer: the read must not report zeros as the radio's bytes.
+        {"ShortDataRead",
+         With([](SimFaults& f) { f.shortData = true; }),
+         false,
+         {0},
+         {"Read failed"}},
         {"ShortDelayRead", With([](SimFaults& f) { f.replyDelay = 40ms; }), false, {}, {}},
         // Well past the three short waits, so a busy machine cannot stretch them to the reply.
         {"LongDelayRead",
@@ -177,7 +184,7 @@ std::vector<FaultCase> FaultCases() {
          With([](SimFaults& f) { f.hangUpAfterBlocks = 5; }),
          true,
          {1},
-         {"The serial port is disconnected."}},
+         {std::string("The serial port is disconnected.\n") + kPartlyWrittenText}},
     };
 }
 

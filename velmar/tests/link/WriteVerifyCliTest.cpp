@@ -1,5 +1,6 @@
 // velmar-cli write --verify and the backups of read and write, against velmar-sim.
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -185,6 +186,61 @@ TEST_F(WriteVerify, ACorruptedByteIsCaughtAtItsAddress) {
     EXPECT_EQ(result.out.find("Verified"), std::string::npos);
     // The same radio passes a plain write: only verify reads it back.
     EXPECT_EQ(Cli({"write", "--port", sim.Path(), VELMAR_SAMPLE_BIN}).exitCode, 0);
+}
+
+// Every byte written is compared: the low copy and the bytes between the copies too.
+TEST_F(WriteVerify, ACorruptedByteOutsideTheHighCopyIsCaught) {
+    for (const char* address : {"0x0A5", "0x238"}) {
+        Sim sim({"--corrupt-write", address});
+        const Outcome result = Cli({"write", "--verify", "--port", sim.Path(), VELMAR_SAMPLE_BIN});
+        EXPECT_EQ(result.exitCode, 1) << address << "\n" << result.out << result.err;
+        EXPECT_NE(result.err.find("Verify failed: first difference at address 0x0" +
+                                  std::string(address + 2)),
+                  std::string::npos)
+            << address << "\n"
+            << result.err;
+        EXPECT_EQ(result.out.find("Verified"), std::string::npos) << address;
+    }
+}
+
+// Ctrl-C while the radio is read back ends the program as the help says, with 130.
+TEST_F(WriteVerify, AnInterruptDuringTheReadBackExitsAt130) {
+    // Half-block replies: the write goes through, the read back never completes.
+    Sim sim({"--short-data"});
+    std::vector<std::string> argv{VELMAR_CLI_PATH, "write",    "--verify",
+                                  "--port",        sim.Path(), VELMAR_SAMPLE_BIN};
+    ASSERT_EQ(setenv("VELMAR_CONFIG_DIR", dir_.c_str(), 1), 0);
+    ASSERT_EQ(setenv("VELMAR_BACKUP_DIR", backups_.c_str(), 1), 0);
+    const fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    auto args = Pointers(argv);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    unsetenv("VELMAR_CONFIG_DIR");
+    unsetenv("VELMAR_BACKUP_DIR");
+    bool verifying = false;
+    for (int i = 0; i < 600 && !verifying; ++i) {
+        usleep(100'000);
+        verifying = ReadAll(out).find("Verifying...") != std::string::npos;
+    }
+    EXPECT_TRUE(verifying) << ReadAll(out) << ReadAll(err);
+    usleep(500'000); // into the read back
+    kill(pid, SIGINT);
+    const auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130) << ReadAll(err);
+    EXPECT_NE(ReadAll(err).find("interrupted (SIGINT)"), std::string::npos) << ReadAll(err);
+    EXPECT_EQ(ReadAll(out).find("Verified"), std::string::npos);
+    // The read back's own limit is 20 s; an interrupt must not wait for it.
+    EXPECT_LT(took, std::chrono::seconds(10));
 }
 
 TEST_F(WriteVerify, ReadPrintsItsBackup) {

@@ -20,6 +20,9 @@
 using namespace velmar;
 using namespace velmar::testing;
 
+// Declared before any use: a later declaration specialises a template already instantiated.
+Q_DECLARE_METATYPE(std::function<QDialog*()>)
+
 namespace {
 
 QString AccessibleName(QWidget* widget) {
@@ -119,8 +122,6 @@ class AccessibilityTest : public QObject {
   private:
     std::unique_ptr<SettingsSandbox> sandbox_;
 };
-
-Q_DECLARE_METATYPE(std::function<QDialog*()>)
 
 QTEST_MAIN(AccessibilityTest)
 #include "AccessibilityTest.moc"

@@ -302,12 +302,43 @@ class VelmarDlgTest : public QObject {
         window.OpenFile(config_.filePath("missing.bin").toStdString());
         QCOMPARE(window.Contents(), EditorContents{});
         QVERIFY(answerer.boxes.empty());
-        QCOMPARE(window.FilePath(), config_.filePath("missing.bin").toStdString());
+        // A file that cannot be opened does not become the file Save writes to.
+        QVERIFY(window.FilePath().empty());
         window.OpenFile(VELMAR_SAMPLE_BIN);
         // A save that fails is not quiet: work would be lost unnoticed.
         QVERIFY(!window.SaveTo(config_.filePath("no-folder/x.bin").toStdString()));
         QCOMPARE(answerer.boxes.size(), std::size_t{1});
         QVERIFY(window.statusBar()->findChild<QLabel*>()->text().contains("no-folder"));
+    }
+
+    // The start of a good file, or bytes that are no image, are refused: the editor keeps the
+    // file it holds (no mix of this file's settings with the other's channels), and Save still
+    // goes to that file.
+    void incompleteFileIsRefusedAndTheEditorStays() {
+        CVelmarDlg& window = Window();
+        window.OpenFile(VELMAR_SAMPLE_BIN);
+        QFile sample(QStringLiteral(VELMAR_SAMPLE_BIN));
+        QVERIFY(sample.open(QIODevice::ReadOnly));
+        const QByteArray good = sample.readAll();
+        const struct {
+            const char* name;
+            QByteArray bytes;
+        } files[] = {{"first160.bin", good.left(160)},
+                     {"noise.bin", QByteArray(2048, '\x9C')},
+                     {"huge.bin", good + QByteArray((1 << 20), ' ')}};
+        for (const auto& file : files) {
+            const QString path = config_.filePath(QString::fromLatin1(file.name));
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(file.bytes);
+            out.close();
+            window.OpenFile(path.toStdString());
+            QCOMPARE(window.Contents(), SampleContents());
+            QCOMPARE(window.FilePath(), std::string(VELMAR_SAMPLE_BIN));
+            const QString status = window.statusBar()->findChild<QLabel*>()->text();
+            QVERIFY2(status.contains(path) && status.contains(QStringLiteral("radio image file")),
+                     qPrintable(status));
+        }
     }
 
     void frequencyStepping() {
