@@ -102,9 +102,9 @@ void TAutoRunOpenDocumentAction::Execute() {
     const std::string baseFolder = BaseFolder();
     // A program for this system starts by itself and needs no implicit viewer rule.
     const TProgramKind kind = ClassifyFile(ResolveDiscPath(baseFolder, fileName_));
-    const bool startsItself = (kind == TProgramKind::Program ||
-                               kind == TProgramKind::ShellScript) &&
-                              (verb_.empty() || SameTextAscii(verb_, "open"));
+    const bool startsItself =
+        (kind == TProgramKind::Program || kind == TProgramKind::ShellScript) &&
+        (verb_.empty() || SameTextAscii(verb_, "open"));
     TAutoViewer* viewer = nullptr;
     if (project &&
         FindViewer(project->Viewers(), FileExtension(fileName_), viewer, !startsItself) &&

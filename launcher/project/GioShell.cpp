@@ -269,8 +269,8 @@ TShellResult LaunchOn(GAppInfo* program, GFile* file, const std::string& uri) {
             target = fileUri.get();
         }
         GList uris{target.data(), nullptr, nullptr};
-        TCharPtr ownFolder(
-            g_desktop_app_info_get_string(G_DESKTOP_APP_INFO(program), G_KEY_FILE_DESKTOP_KEY_PATH));
+        TCharPtr ownFolder(g_desktop_app_info_get_string(G_DESKTOP_APP_INFO(program),
+                                                         G_KEY_FILE_DESKTOP_KEY_PATH));
         std::string home = g_get_home_dir();
         GSpawnChildSetupFunc setup = ownFolder ? nullptr : EnterHomeFolder;
         started = g_desktop_app_info_launch_uris_as_manager_with_fds(

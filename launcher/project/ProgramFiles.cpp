@@ -7,9 +7,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lumora {
@@ -52,8 +52,9 @@ TProgramKind ClassifyFile(const std::string& path) {
     }
     // An execute bit alone does not make a program: a disc without Rock Ridge gives every file
     // one. What the system can start starts with "#!" or is an ELF file.
-    if (interpreted || start == "\x7F"
-                                "ELF" ||
+    if (interpreted ||
+        start == "\x7F"
+                 "ELF" ||
         SameTextAscii(extension, "AppImage"))
         return TProgramKind::Program;
     return TProgramKind::Document;
@@ -93,12 +94,11 @@ TShellResult StartProgram(const std::vector<std::string>& arguments, const std::
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF |
-                                              POSIX_SPAWN_SETSID);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
     pid_t child = -1;
     // posix_spawn (unlike execvp) never hands a file it cannot execute to a shell.
-    const int error =
-        posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
+    const int error = posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (error != 0)

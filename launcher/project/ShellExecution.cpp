@@ -31,8 +31,8 @@ void ShowDesktopOwnError(const TShellResult& result, const std::string& path,
         return;
     }
     const std::string text = CleanSystemMessage(result.Text);
-    LauncherUser().ShowError(CouldNotOpenText(item, text.empty() ? SystemErrorText(result.Code)
-                                                                 : text));
+    LauncherUser().ShowError(
+        CouldNotOpenText(item, text.empty() ? SystemErrorText(result.Code) : text));
 }
 
 // A program file for this system, started directly in its own folder.
