@@ -126,7 +126,15 @@ void TFastIniFile::LoadValues() {
     if (FileName().empty())
         return;
     if (auto bytes = ReadFileBytes(FileName(), kMaxFastIniBytes)) {
-        text_ = DecodeFileText(*bytes);
+        encoding_ = Utf16MarkOf(*bytes);
+        if (encoding_ != TTextEncoding::Bytes) {
+            // Broken UTF-16 is read as well as it goes, but never written back over the file.
+            bool lossless = true;
+            text_ = DecodeUtf16Text(*bytes, encoding_, &lossless);
+            unreadable_ = !lossless;
+        } else {
+            text_ = DecodeFileText(*bytes);
+        }
         bytes.reset(); // the decoded text is all that is kept
         ParseText();
         return;
@@ -252,7 +260,7 @@ bool TFastIniFile::Save() const {
         text += line;
         text += "\r\n";
     }
-    return WriteFileAtomic(FileName(), text);
+    return WriteFileAtomic(FileName(), EncodeText(text, encoding_));
 }
 
 std::string_view TFastIniFile::NameOf(const Entry& entry) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/ConfigUtils.h"
+#include "support/Utf16Text.h"
 
 #include <cstdint>
 #include <memory>
@@ -118,6 +119,7 @@ class TFastIniFile : public TCustomIniFile {
     std::string text_;
     std::vector<Entry> sections_; // sorted by folded name once loaded
     bool unreadable_ = false;
+    TTextEncoding encoding_ = TTextEncoding::Bytes; // a UTF-16 file is saved as UTF-16
 };
 
 } // namespace lumora

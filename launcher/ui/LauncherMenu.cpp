@@ -90,6 +90,8 @@ class TStripe : public QWidget {
 // The header icon's default: the system icon library's disc drive.
 constexpr const char* kDefaultIconFile = "shell32.dll";
 constexpr int kDefaultIconIndex = 11;
+// A background wider or higher than this is not decoded.
+constexpr int kMaxBackgroundDimension = 16384;
 
 } // namespace
 
@@ -104,12 +106,11 @@ QImage LoadBackgroundPicture(const std::string& path) {
         format = "gif";
     else if (suffix == "jpg" || suffix == "jpeg")
         format = "jpeg";
+    else if (suffix == "png")
+        format = "png";
     else
         return {}; // emf, wmf and unknown kinds cannot be read
-    QImageReader reader(QString::fromStdString(path), format);
-    reader.setDecideFormatFromContent(false);
-    QImage image = reader.read();
-    return image;
+    return ReadPictureFile(path, format, false, kMaxBackgroundDimension);
 }
 
 QIcon DefaultDiscIcon() {
