@@ -2,6 +2,7 @@
 
 #include "TestFiles.h"
 #include "Unprivileged.h"
+#include "support/LocaleLanguage.h"
 #include "support/TextUtils.h"
 #include "support/Utf16Text.h"
 
@@ -397,6 +398,27 @@ TEST_F(Localization, AFifoAsLanguageFileIsNeitherReadNorReplaced) {
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+TEST(LocaleLanguage, TheMostSpecificFileOfTheLocaleElseDefault) {
+    TempDir dir;
+    const std::string folder = dir.Path().string();
+    WriteFile(dir.File("pt_BR.lng"), "[x]\r\n");
+    WriteFile(dir.File("pt.lng"), "[x]\r\n");
+    WriteFile(dir.File("de.lng"), "[x]\r\n");
+    ASSERT_EQ(mkfifo(dir.File("fr.lng").c_str(), 0600), 0);
+    struct Case {
+        const char* locale;
+        const char* language;
+    } const cases[] = {
+        {"pt_BR.UTF-8", "pt_BR"},   {"pt_PT.UTF-8", "pt"}, {"pt", "pt"},
+        {"de_DE.UTF-8@euro", "de"}, {"de_AT", "de"},       {"en_US.UTF-8", "Default"},
+        {"C", "Default"},           {"POSIX", "Default"},  {"", "Default"},
+        {"fr_FR.UTF-8", "Default"}, // a FIFO is no language file
+        {"../pt", "Default"},       // no path of the locale becomes a file name
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LanguageForLocale(folder, c.locale), c.language) << c.locale;
 }
 
 // Read-only and unreadable language files stay as they are (run as an unprivileged user:
