@@ -2,6 +2,7 @@
 
 #include "project/AutoRunPaths.h"
 #include "project/LauncherUser.h"
+#include "project/ProgramFiles.h"
 #include "project/ProjectReader.h"
 #include "project/ShellExecution.h"
 #include "project/WaitCursor.h"
@@ -98,19 +99,25 @@ void TAutoRunOpenDocumentAction::Execute() {
     if (fileName_.empty())
         return;
     TAutoRunProject* project = Project();
+    const std::string baseFolder = BaseFolder();
+    // A program for this system starts by itself and needs no implicit viewer rule.
+    const TProgramKind kind = ClassifyFile(ResolveDiscPath(baseFolder, fileName_));
+    const bool startsItself =
+        (kind == TProgramKind::Program || kind == TProgramKind::ShellScript) &&
+        (verb_.empty() || SameTextAscii(verb_, "open"));
     TAutoViewer* viewer = nullptr;
-    if (project && FindViewer(project->Viewers(), FileExtension(fileName_), viewer, true) &&
+    if (project &&
+        FindViewer(project->Viewers(), FileExtension(fileName_), viewer, !startsItself) &&
         viewer->Action() == TAutoViewerAction::vaNone &&
         viewer->NoneBehaviour() == TAutoViewerNoneBehaviour::nbDefault)
         viewer = nullptr; // the rule asks for the desktop's own handling
     if (viewer)
         LogLine("Viewer is set up for this file type");
-    const std::string baseFolder = BaseFolder();
     const TOpenDocumentResult result = OpenDocumentFile(baseFolder, fileName_, parameters_,
                                                         viewer != nullptr, verb_, windowState_);
     if (!result.Success && result.NoAssociation && viewer &&
         !PerformViewerAction(*viewer, baseFolder, fileName_, project->HasMenu()))
-        LauncherUser().ShowError("Could not open " + fileName_ +
+        LauncherUser().ShowError("Could not open " + ShownPath(fileName_) +
                                  ". Your computer does not have a necessary software to view "
                                  "this document");
 }
@@ -157,7 +164,7 @@ void TAutoRunOpenFolderAction::Execute() {
         TWaitCursor wait;
         result = ShellOpen(path);
     }
-    ReportShellResult(result, kReportAll);
+    ReportShellResult(result, kReportAll, folder_.empty() ? baseFolder : folder_);
 }
 
 bool TAutoRunOpenFolderAction::IsSameAs(const TAutoRunAction& other) const {
@@ -195,7 +202,7 @@ void TAutoRunOpenURLAction::Execute() {
             return;
         result = ShellOpen(url_);
     }
-    ReportShellResult(result, kReportAll);
+    ReportShellResult(result, kReportAll, url_);
 }
 
 bool TAutoRunOpenURLAction::IsSameAs(const TAutoRunAction& other) const {
@@ -225,7 +232,7 @@ void TAutoRunBrowseCDAction::Execute() {
         TWaitCursor wait;
         result = ShellOpen(baseFolder);
     }
-    ReportShellResult(result, kReportAll);
+    ReportShellResult(result, kReportAll, baseFolder);
 }
 
 std::string TAutoRunBrowseCDAction::GetDisplayText() const {

@@ -247,7 +247,16 @@ TObjectPtr<GAppInfo> DerivedProgram(GDesktopAppInfo* base, const std::optional<s
     return TObjectPtr<GAppInfo>(G_APP_INFO(derived));
 }
 
-// Starts program on one file or one address. Its output goes to our stderr, never to our stdout
+// Runs in the started child just before its exec: the user's home folder becomes its working
+// folder, so nothing it opens keeps the disc busy.
+void EnterHomeFolder(gpointer folder) {
+    if (chdir(static_cast<const char*>(folder)) != 0) {
+        // Staying in the launcher's folder is the only alternative; the program still starts.
+    }
+}
+
+// Starts program on one file or one address, in the user's home folder unless the program's
+// desktop file names a folder of its own. Its output goes to our stderr, never to our stdout
 // (lumora-check's stdout is for the JSON); its standard input is /dev/null, as GLib gives every
 // child, so it never reads the console's answers.
 TShellResult LaunchOn(GAppInfo* program, GFile* file, const std::string& uri) {
@@ -260,8 +269,12 @@ TShellResult LaunchOn(GAppInfo* program, GFile* file, const std::string& uri) {
             target = fileUri.get();
         }
         GList uris{target.data(), nullptr, nullptr};
+        TCharPtr ownFolder(g_desktop_app_info_get_string(G_DESKTOP_APP_INFO(program),
+                                                         G_KEY_FILE_DESKTOP_KEY_PATH));
+        std::string home = g_get_home_dir();
+        GSpawnChildSetupFunc setup = ownFolder ? nullptr : EnterHomeFolder;
         started = g_desktop_app_info_launch_uris_as_manager_with_fds(
-            G_DESKTOP_APP_INFO(program), &uris, nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+            G_DESKTOP_APP_INFO(program), &uris, nullptr, G_SPAWN_SEARCH_PATH, setup, home.data(),
             nullptr, nullptr, -1, STDERR_FILENO, STDERR_FILENO, error.Out());
     } else if (file) {
         GList files{file, nullptr, nullptr};

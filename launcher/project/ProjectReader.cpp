@@ -1,6 +1,7 @@
 #include "project/ProjectReader.h"
 
 #include "support/ConfigUtils.h"
+#include "support/LauncherLogging.h"
 
 #include <string_view>
 
@@ -29,9 +30,26 @@ bool TProjectReader::IntegerFellBack(const std::string& section, const std::stri
     return ini_.ReadInteger(section, key, other) == other;
 }
 
+std::string TProjectReader::Bounded(const std::string& section, const std::string& key,
+                                    std::string value) {
+    if (value.size() <= kMaxProjectTextBytes)
+        return value;
+    std::size_t cut = kMaxProjectTextBytes;
+    // Never leave half of a UTF-8 sequence behind.
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80)
+        --cut;
+    const std::string problem = "longer than " + std::to_string(kMaxProjectTextBytes) +
+                                " bytes; cut from " + std::to_string(value.size());
+    LogLine("Text cut: " + key + " " + problem);
+    if (problems_)
+        problems_->push_back({section, key, value.substr(0, cut), problem});
+    value.resize(cut);
+    return value;
+}
+
 std::string TProjectReader::ReadString(const std::string& section, const std::string& key,
                                        const std::string& defaultValue) {
-    return ini_.ReadString(section, key, defaultValue);
+    return Bounded(section, key, ini_.ReadString(section, key, defaultValue));
 }
 
 std::int32_t TProjectReader::ReadInteger(const std::string& section, const std::string& key,
@@ -86,7 +104,7 @@ std::size_t TProjectReader::ReadEnumIndex(const std::string& section, const std:
 
 std::string TProjectReader::ReadStringList(const std::string& section, const std::string& key,
                                            const std::string& defaultValue) {
-    return ini_.ReadStringList(section, key, defaultValue);
+    return Bounded(section, key, ini_.ReadStringList(section, key, defaultValue));
 }
 
 void TProjectReader::ReadFont(const std::string& section, const std::string& key,

@@ -56,12 +56,18 @@ class TProjectReader {
   private:
     bool Checking() const { return problems_ != nullptr; }
     std::string RawValue(const std::string& section, const std::string& key);
+    // value, cut to kMaxProjectTextBytes (at a character boundary); a cut is logged and noted.
+    std::string Bounded(const std::string& section, const std::string& key, std::string value);
     bool IntegerFellBack(const std::string& section, const std::string& key, std::int32_t result,
                          std::int32_t defaultValue);
 
     TAppIni& ini_;
     std::vector<TReadProblem>* problems_;
 };
+
+// A text of the file (a title, a description, a path) longer than this many bytes is cut:
+// a window cannot show more, and laying out megabytes of one line freezes it.
+inline constexpr std::size_t kMaxProjectTextBytes = 4096;
 
 // Members beyond this many are not created for any one collection of the file.
 inline constexpr std::int32_t kMaxCollectionCount = 256;

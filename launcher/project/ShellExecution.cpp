@@ -3,6 +3,7 @@
 #include "project/AutoRunPaths.h"
 #include "project/AutorunViewers.h"
 #include "project/LauncherUser.h"
+#include "project/ProgramFiles.h"
 #include "project/WaitCursor.h"
 #include "support/LauncherLogging.h"
 #include "support/TextUtils.h"
@@ -23,13 +24,21 @@ constexpr std::size_t kMaxMessageLength = 256;
 
 // What the desktop itself shows when it cannot open a file and nobody asked it to keep quiet:
 // the choice of a program when none is associated, else the error.
-void ShowDesktopOwnError(const TShellResult& result, const std::string& path) {
+void ShowDesktopOwnError(const TShellResult& result, const std::string& path,
+                         const std::string& item) {
     if (result.Code == kErrorNoAssociation) {
         OpenWithDialog(path);
         return;
     }
     const std::string text = CleanSystemMessage(result.Text);
-    LauncherUser().ShowError(text.empty() ? SystemErrorText(result.Code) : text);
+    LauncherUser().ShowError(
+        CouldNotOpenText(item, text.empty() ? SystemErrorText(result.Code) : text));
+}
+
+// A program file for this system, started directly in its own folder.
+TShellResult RunProgram(const std::string& fullPath, TProgramKind kind,
+                        const std::string& parameters) {
+    return StartProgram(ProgramArguments(fullPath, kind, parameters), ContainingFolder(fullPath));
 }
 
 } // namespace
@@ -75,7 +84,22 @@ std::string SystemErrorText(std::uint32_t code) {
     return CleanSystemMessage(result.Text);
 }
 
-void ReportShellResult(const TShellResult& result, int mode) {
+std::string ShownPath(std::string_view path) {
+    std::string shown(path);
+    for (char& c : shown) {
+        if (c == '\\')
+            c = '/';
+    }
+    return shown;
+}
+
+std::string CouldNotOpenText(const std::string& item, const std::string& message) {
+    if (item.empty())
+        return message;
+    return "Could not open " + ShownPath(item) + ": " + message;
+}
+
+void ReportShellResult(const TShellResult& result, int mode, const std::string& item) {
     if (result.Success) {
         LogLine("Success");
         return;
@@ -86,7 +110,7 @@ void ReportShellResult(const TShellResult& result, int mode) {
     LogFmt("Error: $%08X %s", static_cast<unsigned>(result.Code), message.c_str());
     if (mode == kReportAll ||
         (mode == kReportUnlessNoAssociation && result.Code != kErrorNoAssociation))
-        LauncherUser().ShowError(message);
+        LauncherUser().ShowError(CouldNotOpenText(item, message));
 }
 
 TShellResult ShellOpen(const std::string& target) {
@@ -101,14 +125,23 @@ TOpenDocumentResult OpenDocumentFile(const std::string& baseFolder, const std::s
                                      std::optional<int> reportMode) {
     TShellResult result;
     bool executed = false;
+    bool ranProgram = false;
     std::string fullPath;
+    TProgramKind kind = TProgramKind::Document;
     {
         TWaitCursor wait;
         if (chdir(baseFolder.c_str()) != 0) {
             result = TShellResult::FromErrno(errno);
         } else {
             fullPath = ResolveDiscPath(baseFolder, fileName);
-            if (viewerSetUp && verb.empty() && !LauncherShell().HasAssociatedProgram(fullPath)) {
+            kind = ClassifyFile(fullPath);
+            const bool defaultVerb = verb.empty() || SameTextAscii(verb, "open");
+            if (defaultVerb &&
+                (kind == TProgramKind::Program || kind == TProgramKind::ShellScript)) {
+                result = RunProgram(fullPath, kind, parameters);
+                ranProgram = true;
+            } else if (viewerSetUp && verb.empty() &&
+                       !LauncherShell().HasAssociatedProgram(fullPath)) {
                 result = TShellResult::NoAssociation();
             } else {
                 result = LauncherShell().Execute({fullPath, verb, parameters, windowState});
@@ -116,17 +149,26 @@ TOpenDocumentResult OpenDocumentFile(const std::string& baseFolder, const std::s
             }
         }
     }
+    // A Windows program that no handler on this desktop starts gets one clear message instead
+    // of a choice of unrelated programs.
+    const bool windowsProgramRefused = executed && kind == TProgramKind::WindowsProgram &&
+                                       !result.Success && result.Code == kErrorNoAssociation;
+    if (windowsProgramRefused)
+        result = {false, kErrorNoWindowsPrograms, kNoWindowsProgramsText};
     // The desktop shows nothing by itself; what it would show comes after the busy cursor.
-    if (executed && !viewerSetUp && !result.Success)
-        ShowDesktopOwnError(result, fullPath);
+    else if (executed && !viewerSetUp && !result.Success)
+        ShowDesktopOwnError(result, fullPath, fileName);
 
     TOpenDocumentResult outcome;
     outcome.Success = result.Success;
     outcome.NoAssociation = !result.Success && result.Code == kErrorNoAssociation;
     int mode = viewerSetUp ? kReportUnlessNoAssociation : (executed ? kReportNothing : kReportAll);
+    // Nobody but us tells of a program that did not start.
+    if (ranProgram || windowsProgramRefused)
+        mode = kReportAll;
     if (reportMode)
         mode = *reportMode;
-    ReportShellResult(result, mode);
+    ReportShellResult(result, mode, fileName);
     return outcome;
 }
 

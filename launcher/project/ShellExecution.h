@@ -34,10 +34,19 @@ std::string CleanSystemMessage(std::string_view text);
 // errno value, "Unknown error" for 0 or a code the system has no text for.
 std::string SystemErrorText(std::uint32_t code);
 
-// Logs "Success", or "Error: $XXXXXXXX <message>" and shows the message in an error box when
-// the mode asks for it (kReportAll, or kReportUnlessNoAssociation and the code is not
-// kErrorNoAssociation).
-void ReportShellResult(const TShellResult& result, int mode);
+// A Windows program on a desktop with no handler for it: the system's "Exec format error".
+inline constexpr std::uint32_t kErrorNoWindowsPrograms = 8;
+inline constexpr const char* kNoWindowsProgramsText = "This computer cannot run Windows programs";
+
+// A path as shown to the user: "/" between folders, whatever the disc's author wrote.
+std::string ShownPath(std::string_view path);
+// "Could not open <item>: <message>", or the message alone when no item is named.
+std::string CouldNotOpenText(const std::string& item, const std::string& message);
+
+// Logs "Success", or "Error: $XXXXXXXX <message>" and shows the message in an error box, naming
+// the item that failed to open, when the mode asks for it (kReportAll, or
+// kReportUnlessNoAssociation and the code is not kErrorNoAssociation).
+void ReportShellResult(const TShellResult& result, int mode, const std::string& item = {});
 
 // Opens a path or an address with its default program.
 TShellResult ShellOpen(const std::string& target);
@@ -47,7 +56,9 @@ struct TOpenDocumentResult {
     bool NoAssociation = false;
 };
 
-// Opens baseFolder/fileName (the folder becomes the current folder first). With viewerSetUp
+// Opens baseFolder/fileName (the folder becomes the current folder first). A program for this
+// system (ClassifyFile) is started directly in its own folder with the parameters as its
+// arguments, unless a verb other than "open" asks the desktop. With viewerSetUp
 // and no verb, a file whose type has no program fails with no association and nothing starts;
 // the failure is left to the viewer rule. Without a viewer rule a failure gets what the desktop
 // would show itself (the Open With dialog for no association, else an error box) and is then

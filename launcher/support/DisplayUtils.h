@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project/AutoRunTypes.h"
+#include "support/ColorTypes.h"
 
 #include <cstdint>
 #include <optional>

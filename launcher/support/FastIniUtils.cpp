@@ -193,7 +193,15 @@ void TFastIniFile::LoadValues() {
     if (FileName().empty())
         return;
     if (auto bytes = ReadFileBytes(FileName(), kMaxFastIniBytes)) {
-        text_ = DecodeFileText(*bytes);
+        encoding_ = Utf16MarkOf(*bytes);
+        if (encoding_ != TTextEncoding::Bytes) {
+            // Broken UTF-16 is read as well as it goes, but never written back over the file.
+            bool lossless = true;
+            text_ = DecodeUtf16Text(*bytes, encoding_, &lossless);
+            unreadable_ = !lossless;
+        } else {
+            text_ = DecodeFileText(*bytes);
+        }
         bytes.reset(); // the decoded text is all that is kept
         ParseText();
         return;
@@ -322,7 +330,7 @@ bool TFastIniFile::Save() const {
         text += line;
         text += "\r\n";
     }
-    return WriteFileAtomic(FileName(), text);
+    return WriteFileAtomic(FileName(), EncodeText(text, encoding_));
 }
 
 const TFastIniSection* TFastIniFile::FindSection(std::string_view name) const {

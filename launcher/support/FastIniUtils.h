@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/ConfigUtils.h"
+#include "support/Utf16Text.h"
 
 #include <cstdint>
 #include <memory>
@@ -145,6 +146,7 @@ class TFastIniFile : public TCustomIniFile {
     std::vector<Entry> sections_; // in no particular order
     TFoldedNameIndex sectionIndex_;
     bool unreadable_ = false;
+    TTextEncoding encoding_ = TTextEncoding::Bytes; // a UTF-16 file is saved as UTF-16
 };
 
 } // namespace lumora

@@ -1,11 +1,13 @@
 #include "MyIcons.h"
 
 #include "ExeUtils.h"
+#include "TextUtils.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -158,6 +160,10 @@ void TMyIcon::Clear() {
 }
 
 void TMyIcon::LoadIconFile(const std::string& fileName, std::int64_t index) {
+    // A FIFO or a device in place of the file would block the open.
+    std::error_code error;
+    if (!IsRegularFile(fileName) && std::filesystem::exists(fileName, error))
+        throw EFOpenError("Cannot open file \"" + fileName + "\". Not a regular file");
     if (HasIconExtension(fileName)) {
         std::ifstream file(fileName, std::ios::binary);
         if (!file.is_open())

@@ -1,5 +1,7 @@
 #include "support/TextUtils.h"
 
+#include "support/Utf16Text.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -137,6 +139,11 @@ bool DecodesAsUtf8(std::string_view bytes) {
 }
 
 std::string DecodeFileText(std::string_view bytes, bool* fellBack) {
+    if (const TTextEncoding utf16 = Utf16MarkOf(bytes); utf16 != TTextEncoding::Bytes) {
+        if (fellBack != nullptr)
+            *fellBack = false;
+        return DecodeUtf16Text(bytes, utf16);
+    }
     // The mark goes whatever follows: one stray byte after it must not turn the mark into
     // three characters in front of the first line.
     if (bytes.starts_with("\xEF\xBB\xBF"))
@@ -385,6 +392,11 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
             return false;
     }
     return true;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::optional<std::string> ReadFileBytes(const std::string& path, std::size_t maxBytes) {

@@ -8,7 +8,8 @@
 
 namespace lumora {
 
-// Text of files written on other systems: a leading UTF-8 byte-order mark is dropped; the
+// Text of files written on other systems: UTF-16 with its byte-order mark is converted
+// (Utf16Text.h); otherwise a leading UTF-8 byte-order mark is dropped; the
 // rest is kept as UTF-8 when it is valid UTF-8, otherwise read as Windows-1252 and converted
 // to UTF-8 (then *fellBack is set, when given).
 std::string DecodeFileText(std::string_view bytes, bool* fellBack = nullptr);
@@ -56,6 +57,10 @@ int CompareFolded(std::string_view a, std::string_view b);
 
 // ASCII letters only, for names such as switches and enumeration members.
 bool SameTextAscii(std::string_view a, std::string_view b);
+
+// Whether path names a regular file (links followed): only those are opened, since opening a
+// FIFO or a device could block for ever.
+bool IsRegularFile(const std::string& path);
 
 // Reads a whole file of at most maxBytes; nullopt when it is missing, unreadable or larger.
 std::optional<std::string> ReadFileBytes(const std::string& path, std::size_t maxBytes);

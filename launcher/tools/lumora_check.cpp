@@ -13,6 +13,7 @@
 #include "support/CmdLineUtils.h"
 #include "support/LauncherLogging.h"
 #include "support/TextUtils.h"
+#include "support/Utf16Text.h"
 
 #include <charconv>
 #include <cstdio>
@@ -88,7 +89,8 @@ int RunItems(TAutoRunProject& project, const std::string& which) {
 void WarnWhenNotUtf8(const std::string& path) {
     constexpr std::size_t kMaxCheckedBytes = 64u << 20; // what the launcher reads at most
     const auto bytes = ReadFileBytes(path, kMaxCheckedBytes);
-    if (bytes && !DecodesAsUtf8(*bytes))
+    // UTF-16 with its mark is read as what it is; only other text may fall back.
+    if (bytes && Utf16MarkOf(*bytes) == TTextEncoding::Bytes && !DecodesAsUtf8(*bytes))
         std::cerr << "not UTF-8: " << path
                   << " is read as Windows-1252 (save it as UTF-8 to keep its characters)\n";
 }

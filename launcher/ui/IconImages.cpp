@@ -2,8 +2,10 @@
 
 #include "project/AutoRunPaths.h"
 #include "support/ShellIcons.h"
+#include "support/TextUtils.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -173,6 +175,22 @@ QIcon ShellLibraryIcon(std::int64_t index) {
                             disc);
 }
 
+QImage ReadPictureFile(const std::string& path, const QByteArray& format, bool contentDecides,
+                       int maxDimension) {
+    const auto bytes = ReadFileBytes(path, kMaxPictureFileBytes);
+    if (!bytes)
+        return {};
+    QByteArray data = QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(contentDecides);
+    const QSize natural = reader.size();
+    if (natural.isValid() && (natural.width() > maxDimension || natural.height() > maxDimension))
+        return {};
+    return reader.read();
+}
+
 bool SystemExtractIcon(const std::string& fileName, std::int64_t index, QImage* large,
                        QImage* small, int largeSize, int smallSize) {
     if (large)
@@ -195,12 +213,7 @@ bool SystemExtractIcon(const std::string& fileName, std::int64_t index, QImage* 
         if (suffix.isEmpty() || suffix == "ico" || suffix == "cur" ||
             !QImageReader::supportedImageFormats().contains(suffix))
             return false;
-        QImageReader reader(path);
-        const QSize natural = reader.size();
-        if (natural.isValid() &&
-            (natural.width() > 8 * kMaxIconDimension || natural.height() > 8 * kMaxIconDimension))
-            return false;
-        const QImage picture = reader.read();
+        const QImage picture = ReadPictureFile(fileName, suffix, true, 8 * kMaxIconDimension);
         if (picture.isNull())
             return false;
         auto fit = [&](int size) {

@@ -18,6 +18,15 @@ namespace lumora {
 // usable image (too short, compressed, a size beyond 1024 pixels).
 QImage IconImageToQImage(const TMyIconImage& image);
 
+// Picture files larger than this are not read.
+inline constexpr std::size_t kMaxPictureFileBytes = 64u * 1024 * 1024;
+// Reads a picture file with Qt's readers (format: a hint, or the only one tried when
+// contentDecides is false). Only a regular file of at most kMaxPictureFileBytes is opened, so a
+// FIFO cannot block, and a picture wider or higher than maxDimension is refused before it is
+// decoded. A null image when it cannot be read.
+QImage ReadPictureFile(const std::string& path, const QByteArray& format, bool contentDecides,
+                       int maxDimension);
+
 // The copy of an image at another size (smoothly scaled); the image itself when it fits.
 QImage SizedIconImage(const QImage& image, int width, int height);
 

@@ -25,8 +25,10 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -90,6 +92,8 @@ class TStripe : public QWidget {
 // The header icon's default: the system icon library's disc drive.
 constexpr const char* kDefaultIconFile = "shell32.dll";
 constexpr int kDefaultIconIndex = 11;
+// A background wider or higher than this is not decoded.
+constexpr int kMaxBackgroundDimension = 16384;
 
 } // namespace
 
@@ -104,12 +108,11 @@ QImage LoadBackgroundPicture(const std::string& path) {
         format = "gif";
     else if (suffix == "jpg" || suffix == "jpeg")
         format = "jpeg";
+    else if (suffix == "png")
+        format = "png";
     else
         return {}; // emf, wmf and unknown kinds cannot be read
-    QImageReader reader(QString::fromStdString(path), format);
-    reader.setDecideFormatFromContent(false);
-    QImage image = reader.read();
-    return image;
+    return ReadPictureFile(path, format, false, kMaxBackgroundDimension);
 }
 
 QIcon DefaultDiscIcon() {
@@ -269,6 +272,52 @@ void TLauncherMenuForm::FormShow() {
     RecordAnchors();
     // 11.
     SetFinalSize();
+    SetupKeyboard();
+}
+
+void TLauncherMenuForm::SetupKeyboard() {
+    // Tab goes through the entries in order, then Browse CD and Exit; the scroll area itself
+    // is no stop of its own. The header icon is named after the window for screen readers.
+    buttonsFrame_->setFocusPolicy(Qt::NoFocus);
+    headerIcon_->setAccessibleName(windowTitle());
+    QWidget* previous = nullptr;
+    for (QPushButton* button : menuButtons_) {
+        button->setFocusPolicy(Qt::StrongFocus);
+        if (previous)
+            setTabOrder(previous, button);
+        previous = button;
+    }
+    for (QPushButton* button : {browseCDButton_, exitButton_}) {
+        if (previous)
+            setTabOrder(previous, button);
+        previous = button;
+    }
+    if (!menuButtons_.empty())
+        menuButtons_.front()->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void TLauncherMenuForm::keyPressEvent(QKeyEvent* event) {
+    // Enter activates the focused button, as Space does (buttons outside dialogs ignore it).
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget());
+            button && isAncestorOf(button)) {
+            button->animateClick();
+            return;
+        }
+    }
+    TMyGenericForm::keyPressEvent(event);
+}
+
+bool TLauncherMenuForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        const auto it = std::find(menuLabels_.begin(), menuLabels_.end(), watched);
+        if (it != menuLabels_.end()) {
+            MenuButtonClick(menuButtons_[static_cast<std::size_t>(it - menuLabels_.begin())]);
+            return true;
+        }
+    }
+    return TMyGenericForm::eventFilter(watched, event);
 }
 
 void TLauncherMenuForm::SetupHeader() {
@@ -389,11 +438,15 @@ void TLauncherMenuForm::SetupMenuButtons() {
         if (i >= 9)
             button->setShortcut(QKeySequence());
         button->setAutoDefault(false);
-        button->setAccessibleName(WithoutMnemonics(caption));
+        // Screen readers read the entry's title; the number stays the mnemonic (Alt+number).
+        const QString title = QString::fromStdString(entry.Title());
+        button->setAccessibleName(title.trimmed().isEmpty() ? WithoutMnemonics(caption) : title);
         const QString hint = QString::fromStdString(entry.ShortDescription());
         button->setToolTip(hint);
         button->setAccessibleDescription(hint);
         label->setAccessibleName(label->text());
+        label->setCursor(Qt::PointingHandCursor);
+        label->installEventFilter(this);
         connect(button, &QPushButton::clicked, this, [this, button] { MenuButtonClick(button); });
         SetTextColor(label, entryTextColor_);
         button->show();
@@ -487,23 +540,43 @@ void TLauncherMenuForm::SetFinalSize() {
     int h = Scale(project_.WindowHeight() == 0 ? kDefaultHeight : project_.WindowHeight());
     w = std::max(w, minClient_.width());
     h = std::max(h, minClient_.height());
-    // Like any top-level window, it is never larger than the screen it opens on.
+    // Like any top-level window, it is never larger than the screen it opens on, frame and
+    // title bar included, even when that is less than its minimum: the entries then scroll.
     QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize frame = FrameAllowance();
+    QSize minimum = minClient_;
     if (screen != nullptr) {
         const QRect available = screen->availableGeometry();
-        w = std::min(w, std::max(available.width(), minClient_.width()));
-        h = std::min(h, std::max(available.height(), minClient_.height()));
+        const QSize room(std::max(1, available.width() - frame.width()),
+                         std::max(1, available.height() - frame.height()));
+        w = std::min(w, room.width());
+        h = std::min(h, room.height());
+        minimum = minimum.boundedTo(room);
     }
-    setMinimumSize(minClient_);
+    setMinimumSize(minimum);
     resize(w, h);
     if (!project_.AllowWindowResize() || !project_.ShowWindowBorder())
         setFixedSize(w, h);
     ApplyAnchors();
     if (screen != nullptr) {
         const QRect available = screen->availableGeometry();
-        move(available.x() + (available.width() - w) / 2,
-             available.y() + (available.height() - h) / 2);
+        move(available.x() + std::max(0, (available.width() - w - frame.width()) / 2),
+             available.y() + std::max(0, (available.height() - h - frame.height()) / 2));
     }
+}
+
+QSize TLauncherMenuForm::FrameAllowance() const {
+    if (!project_.ShowWindowBorder())
+        return {};
+    // Once the window manager has framed the window its frame is known; before, the style's
+    // title bar and a border stand in for it.
+    const QSize known = frameGeometry().size() - geometry().size();
+    if (known.width() > 0 || known.height() > 0)
+        return known;
+    const int border = std::max(4, style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth));
+    const int titleBar = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight),
+                                  QFontMetrics(QApplication::font()).height() + 2 * border);
+    return {2 * border, titleBar + 2 * border};
 }
 
 QRect TLauncherMenuForm::BackgroundArea() const {

@@ -68,8 +68,12 @@ class TLauncherMenuForm : public TMyGenericForm {
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // A click on an entry's title runs the entry, as a click on its button does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void SetupKeyboard();
     void CreateControls();
     void ApplyDesignGeometry();
     void SetupHeader();
@@ -81,6 +85,8 @@ class TLauncherMenuForm : public TMyGenericForm {
     void RecordAnchors();
     void ApplyAnchors();
     QRect BackgroundArea() const;
+    // What the window manager's frame and title bar add to the window's size.
+    QSize FrameAllowance() const;
     QFont ButtonFont(QWidget* button, const QFont& defaultFont);
     QString WindowFontFamily() const;
 

@@ -8,6 +8,7 @@
 #include "project/LauncherShell.h"
 #include "project/WizardProject.h"
 #include "support/CmdLineUtils.h"
+#include "support/LocaleLanguage.h"
 #include "support/LogUtils.h"
 #include "support/NewLangUtils.h"
 
@@ -33,6 +34,9 @@ void RunLauncher(int argc, char** argv) {
     TAutoRunProject project;
     if (StartLauncher(project, args, programPath) == TStartupOutcome::ShowMenu) {
         SetApplicationTitle("Lumora Menu Launcher");
+        // A language file named after the user's locale beside the program is the language.
+        TGlobalLocalizer language(LanguageFolder());
+        language.SetActiveLanguage(LanguageForLocale(LanguageFolder(), MessagesLocale()));
         TLauncherMenuAppForm form(project, LanguageFolder());
         SetMainForm(&form);
         form.show();

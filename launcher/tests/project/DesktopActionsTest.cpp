@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -63,6 +64,10 @@ class Disc {
         dir_.Write("autorun.inf", "[autorun]\r\nlabel=T10\r\n[Lumora Info]\r\n" + infLines);
     }
     const std::string& Path() const { return dir_.Path(); }
+    void Add(const std::string& name, const std::string& content, mode_t mode) const {
+        dir_.Write(name, content);
+        chmod((dir_ / name).c_str(), mode);
+    }
 
   private:
     TempDisc dir_;
@@ -259,7 +264,7 @@ TEST(DesktopActions, OpenDocumentsFoldersAndAddresses) {
          {"OpenDocument: Docs\\gone.txt", "Viewer is set up for this file type",
           "Error: $00000002 No such file or directory"},
          {},
-         {"Error: No such file or directory"}},
+         {"Error: Could not open Docs/gone.txt: No such file or directory"}},
         {"a folder",
          kOneItem + "MenuEntries.1.Items.1.Type=OpenFolder\r\n"
                     "MenuEntries.1.Items.1.Action.Folder=docs\r\n",
@@ -277,7 +282,7 @@ TEST(DesktopActions, OpenDocumentsFoldersAndAddresses) {
          "",
          {"OpenFolder: Drivers", "Error: $00000002 No such file or directory"},
          {},
-         {"Error: No such file or directory"}},
+         {"Error: Could not open Drivers: No such file or directory"}},
         {"an address goes to the browser unchanged",
          kOneItem + "MenuEntries.1.Items.1.Type=OpenURL\r\n"
                     "MenuEntries.1.Items.1.Action.URL=http://example.com/a b?c=d&e=%41\r\n",
@@ -295,7 +300,8 @@ TEST(DesktopActions, OpenDocumentsFoldersAndAddresses) {
          "",
          {"Open URL: gopher://example.com/", kNoAssociation},
          {},
-         {"Error: No application is associated with the specified file for this operation"}},
+         {"Error: Could not open gopher://example.com/: No application is associated with the "
+          "specified file for this operation"}},
         {"browse the disc",
          kOneItem + "MenuEntries.1.Items.1.Type=BrowseCD\r\n",
          "",
@@ -324,7 +330,7 @@ TEST(DesktopActions, DocumentsWithoutAProgramFollowTheirViewerRule) {
         lines.insert(lines.end(), more.begin(), more.end());
         return lines;
     };
-    const std::string couldNot = "Error: Could not open Docs\\Manual.pdf. Your computer does "
+    const std::string couldNot = "Error: Could not open Docs/Manual.pdf. Your computer does "
                                  "not have a necessary software to view this document";
     RunCases({
         {"no rule: the implicit one checks online after asking, Yes",
@@ -469,13 +475,14 @@ TEST(DesktopActions, DocumentsWithoutAProgramFollowTheirViewerRule) {
          {},
          {"Open With: {BASE}/Docs/Manual.pdf"},
          {"Error", "Confirm"}},
-        {"a Windows program without a program for it gets no implicit rule",
+        {"a Windows program without a program for it: one clear error, no Open With",
          Document("Tools\\tool.com"),
          "",
-         {"OpenDocument: Tools\\tool.com", kNoAssociation},
+         {"OpenDocument: Tools\\tool.com",
+          "Error: $00000008 This computer cannot run Windows programs"},
          {},
-         {"Open With: {BASE}/Tools/tool.com"},
-         {"Error", "Confirm"},
+         {"Error: Could not open Tools/tool.com: This computer cannot run Windows programs\n"},
+         {"Open With", "Confirm"},
          Desktop::NoWindows},
         {"a rule of the disc for a Windows program applies",
          Document("Tools\\tool.com", "Viewers.Count=1\r\nViewers.1.Extension=com\r\n"
@@ -488,6 +495,115 @@ TEST(DesktopActions, DocumentsWithoutAProgramFollowTheirViewerRule) {
          {"Error", "Open With"},
          Desktop::NoWindows},
     });
+}
+
+// A program file on the disc starts directly with its parameters as arguments, in its own folder
+// (an installer finds its files); everything the desktop opens starts in the home folder, so
+// the disc can be ejected while it stays open.
+TEST(DesktopActions, ProgramsStartInTheirFolderAndEverythingElseInTheHomeFolder) {
+    struct ProgramCase {
+        const char* name;
+        std::string inf;
+        std::vector<std::string> log; // {BASE} is the disc folder
+        Records records;              // likewise, {REC} the recorder
+        std::string folder;           // the working folder of the record; {HOME}
+        std::vector<std::string> errHas = {};
+    };
+    const auto program = [](const std::string& file, const std::string& parameters) {
+        return Document(file, "MenuEntries.1.Items.1.Action.Parameters=" + parameters + "\r\n");
+    };
+    const std::vector<ProgramCase> cases{
+        {"a script with an execute bit: no shell string, parameters are arguments",
+         program("Setup\\install", "/S \"two words\" a\\\"b $HOME;id `id`"),
+         {"OpenDocument: Setup\\install", "Success"},
+         {{"install", "/S", "two words", "a\"b", "$HOME;id", "`id`"}},
+         "{BASE}/Setup"},
+        {"a .sh file without an execute bit runs with /bin/sh",
+         program("setup\\SETUP.SH", "--quiet"),
+         {"OpenDocument: setup\\SETUP.SH", "Success"},
+         {{"sh-script", "--quiet"}},
+         "{BASE}/Setup"},
+        {"an ELF program",
+         program("Tools\\runner", "-c \"exec '{REC}' elf \\\"$@\\\"\" runner one \"two words\""),
+         {"OpenDocument: Tools\\runner", "Success"},
+         {{"elf", "one", "two words"}},
+         "{BASE}/Tools"},
+        {"a program that cannot start reports the system's error naming the item",
+         Document("Setup\\broken"),
+         {"OpenDocument: Setup\\broken", "Error: $00000002 No such file or directory"},
+         {},
+         "",
+         {"Error: Could not open Setup/broken: No such file or directory\n"}},
+        {"a script without an execute bit is not started through a shell",
+         Document("Setup\\noexec"),
+         {"OpenDocument: Setup\\noexec", "Error: $0000000D Permission denied"},
+         {},
+         "",
+         {"Error: Could not open Setup/noexec: Permission denied\n"}},
+        {"an execute bit alone (a disc without Rock Ridge) leaves a document a document",
+         Document("Docs\\readme.txt"),
+         {"OpenDocument: Docs\\readme.txt", "Viewer is set up for this file type", "Success"},
+         {{"{BASE}/Docs/readme.txt"}},
+         "{HOME}"},
+        {"a Windows program goes to its handler, started in the home folder",
+         Document("Reader\\setup.exe"),
+         {"OpenDocument: Reader\\setup.exe", "Success"},
+         {{"{BASE}/Reader/setup.exe"}},
+         "{HOME}"},
+        {"a folder opens from the home folder",
+         kOneItem + "MenuEntries.1.Items.1.Type=OpenFolder\r\nMenuEntries.1.Items.1.Action.Folder="
+                    "Docs\r\n",
+         {"OpenFolder: Docs", "Success"},
+         {{"{BASE}/Docs"}},
+         "{HOME}"},
+        {"Browse CD opens from the home folder",
+         kOneItem + "MenuEntries.1.Items.1.Type=BrowseCD\r\n",
+         {"Browse CD: {BASE}", "Success"},
+         {{"{BASE}"}},
+         "{HOME}"},
+        {"an address opens from the home folder",
+         kOneItem + "MenuEntries.1.Items.1.Type=OpenURL\r\nMenuEntries.1.Items.1.Action.URL=https:/"
+                    "/example.org/\r\n",
+         {"Open URL: https://example.org/", "Success"},
+         {{"https://example.org/"}},
+         "{HOME}"},
+    };
+    for (const ProgramCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DesktopSandbox fresh = MakeDesktop(Desktop::Full);
+        const std::string rec = fresh.Recorder();
+        const Disc disc(Replace(c.inf, "{REC}", rec));
+        disc.Add("Setup/install", "#!/bin/sh\nexec '" + rec + "' install \"$@\"\n", 0755);
+        disc.Add("Setup/setup.sh", "exec '" + rec + "' sh-script \"$@\"\n", 0644);
+        disc.Add("Setup/broken", "#!/nonexistent/interpreter\n", 0755);
+        disc.Add("Setup/noexec", "#!/bin/sh\nexec '" + rec + "' noexec\n", 0644);
+        disc.Add("Tools/runner", ReadWholeFile("/bin/sh"), 0755);
+        chmod((disc.Path() + "/Docs/readme.txt").c_str(), 0755);
+        const auto expand = [&](std::string text) {
+            text = Replace(text, "{BASE}", disc.Path());
+            text = Replace(text, "{HOME}", fresh.Home());
+            return Replace(text, "{REC}", rec);
+        };
+        const RunResult result = RunOnDesktop(fresh, disc, {"--run", "1"}, "", c.records.size());
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        std::vector<std::string> log;
+        for (const std::string& line : c.log)
+            log.push_back(expand(line));
+        EXPECT_EQ(result.actionLog, log);
+        Records records;
+        for (const auto& record : c.records) {
+            records.emplace_back();
+            for (const std::string& arg : record)
+                records.back().push_back(expand(arg));
+        }
+        EXPECT_EQ(fresh.WaitForRecords(records.size()), records);
+        for (const std::string& folder : fresh.RecordedFolders())
+            EXPECT_EQ(folder, expand(c.folder));
+        for (const std::string& input : fresh.RecordedInputs())
+            EXPECT_EQ(input, "/dev/null");
+        for (const std::string& text : c.errHas)
+            EXPECT_NE(result.err.find(text), std::string::npos) << result.err;
+    }
 }
 
 TEST(DesktopActions, RunChoosesTheEntryOrTheStartingItems) {
@@ -534,7 +650,7 @@ TEST(DesktopActions, AProgramThatCannotStartIsReportedWithTheSystemText) {
     EXPECT_EQ(result.actionLog,
               std::vector<std::string>(
                   {"Browse CD: " + disc.Path(), "Error: $00000002 No such file or directory"}));
-    EXPECT_EQ(result.err, "Error: No such file or directory\n");
+    EXPECT_EQ(result.err, "Error: Could not open " + disc.Path() + ": No such file or directory\n");
     EXPECT_TRUE(desktop.WaitForRecords(0).empty());
 }
 

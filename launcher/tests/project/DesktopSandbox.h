@@ -19,7 +19,8 @@ namespace lumora::test {
 // A desktop of its own in a temporary folder: HOME and every XDG folder point into it, the
 // system's MIME database is linked in (only that: no system program is visible), and recorder
 // programs are registered through .desktop files and mimeapps.list. A recorder writes its
-// arguments, one per line, to a new file in Records(), and what its standard input is beside it.
+// arguments, one per line, to a new file in Records(), and beside it what its standard input and
+// its working folder are.
 // update-desktop-database runs on it.
 class DesktopSandbox {
   public:
@@ -47,6 +48,7 @@ class DesktopSandbox {
                        Records() +
                        "/$(date +%s%N)-$$\"\n"
                        "readlink /proc/self/fd/0 > \"$out.stdin\"\n"
+                       "pwd > \"$out.cwd\"\n"
                        "echo \"recorder output\"\n"
                        "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\"\n"
                        "mv \"$out.tmp\" \"$out\"\n");
@@ -86,6 +88,9 @@ class DesktopSandbox {
     }
 
     const std::string& Root() const { return dir_.Path(); }
+    std::string Home() const { return dir_.Path() + "/home"; }
+    // The recorder program: anything that runs it with arguments leaves a record.
+    const std::string& Recorder() const { return recorder_; }
     std::string Records() const { return dir_.Path() + "/records"; }
 
     // The environment variables of the sandboxed desktop: name, value (empty: unset).
@@ -137,12 +142,24 @@ class DesktopSandbox {
         return inputs;
     }
 
+    // The working folder of each recorded program, in the order of the records.
+    std::vector<std::string> RecordedFolders() const {
+        std::vector<std::string> folders;
+        for (const std::string& file : RecordFiles()) {
+            std::string text = ReadWholeFile(file + ".cwd");
+            while (!text.empty() && text.back() == '\n')
+                text.pop_back();
+            folders.push_back(text);
+        }
+        return folders;
+    }
+
   private:
     std::vector<std::string> RecordFiles() const {
         std::vector<std::string> files;
         for (const auto& entry : std::filesystem::directory_iterator(Records())) {
             const std::string name = entry.path().string();
-            if (!name.ends_with(".tmp") && !name.ends_with(".stdin"))
+            if (!name.ends_with(".tmp") && !name.ends_with(".stdin") && !name.ends_with(".cwd"))
                 files.push_back(name);
         }
         std::sort(files.begin(), files.end());

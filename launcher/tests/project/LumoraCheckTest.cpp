@@ -191,6 +191,19 @@ TEST(LumoraCheck, WarnsWhenTheFileIsNotUtf8) {
         << result.err;
 }
 
+// What Windows Notepad saves as "Unicode" is read as such, without a warning.
+TEST(LumoraCheck, ReadsUtf16WithoutAWarning) {
+    TempDisc disc;
+    std::ofstream(disc / "autorun.inf", std::ios::binary)
+        << std::string("\xFF\xFE[\0L\0u\0m\0o\0r\0a\0 \0I\0n\0f\0o\0]\0\r\0\n\0"
+                       "W\0i\0n\0d\0o\0w\0T\0i\0t\0l\0e\0=\0\xAC\x20\r\0\n\0",
+                       62);
+    const RunResult result = RunCheck({disc.Path()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("\xE2\x82\xAC"), std::string::npos) << result.out;
+    EXPECT_EQ(result.err.find("not UTF-8"), std::string::npos) << result.err;
+}
+
 TEST(LumoraCheck, AbsoluteFolderWithTrailingSlash) {
     const RunResult result = RunCheck({kDiscs + "/upper/"});
     EXPECT_EQ(result.exitCode, 0);

@@ -1,12 +1,16 @@
 #include "TempDisc.h"
+#include "project/ProjectReader.h"
 #include "project/WizardProject.h"
 #include "support/ConfigUtils.h"
 #include "support/LauncherLogging.h"
+#include "support/Utf16Text.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace lumora {
 namespace {
@@ -167,6 +171,29 @@ TEST_F(ProjectLoad, WindowsTextIsReadAsWindows1252) {
     auto& project = LoadText("[autorun]\nlabel=Caf\xE9\n[Lumora Info]\nHeaderTitle=\xC2\xBB\n");
     EXPECT_EQ(project.CDTitle(), "Caf\xC3\xA9");
     EXPECT_EQ(project.HeaderTitle(), "\xC3\x82\xC2\xBB");
+}
+
+// What Windows Notepad saves as "Unicode" (UTF-16 with a byte-order mark) reads as the same file.
+TEST_F(ProjectLoad, Utf16FilesOfBothByteOrders) {
+    const std::string text = "[autorun]\r\nlabel=Caf\xC3\xA9\r\n[Lumora Info]\r\n"
+                             "HeaderTitle=\xE2\x82\xAC \xF0\x9F\x92\xBF\r\n";
+    for (const TTextEncoding encoding : {TTextEncoding::Utf16LE, TTextEncoding::Utf16BE}) {
+        auto& project = LoadText(EncodeText(text, encoding));
+        EXPECT_EQ(project.CDTitle(), "Caf\xC3\xA9");
+        EXPECT_EQ(project.HeaderTitle(), "\xE2\x82\xAC \xF0\x9F\x92\xBF");
+    }
+}
+
+// A FIFO named autorun.inf is never opened (the open would wait for a writer for ever): the
+// disc reads as one without the file.
+TEST_F(ProjectLoad, AFifoAsAutorunInfIsNotOpened) {
+    TempDisc disc;
+    ASSERT_EQ(mkfifo((disc / "autorun.inf").c_str(), 0600), 0);
+    TAutoRunProject project;
+    project.SetBaseFolder(disc.Path());
+    project.Load();
+    EXPECT_FALSE(project.HasMenu());
+    EXPECT_EQ(project.HeaderTitle(), "");
 }
 
 TEST_F(ProjectLoad, EnumerationsByNameWithoutRegardToCase) {
@@ -661,6 +688,23 @@ TEST_F(ProjectLog, LinesInReadingOrder) {
         expected.insert(expected.end(), c.lines.begin(), c.lines.end());
         EXPECT_EQ(LogLines(logDisc_ / "run.log"), expected) << c.name;
     }
+}
+
+// A text longer than the window could ever show is cut (at a character boundary) and the cut is
+// logged: a title of megabytes would otherwise take gigabytes to lay out.
+TEST_F(ProjectLog, LongTextsAreCutAndTheCutLogged) {
+    const std::string title = std::string(kMaxProjectTextBytes - 1, 'a') + "\xC3\xA9" + "tail";
+    disc_ = std::make_unique<TempDisc>();
+    disc_->Write("autorun.inf", Info("HeaderTitle=" + title + "\nWindowTitle=short\n"));
+    TAutoRunProject project;
+    project.SetBaseFolder(disc_->Path());
+    project.Load();
+    EXPECT_EQ(project.HeaderTitle(), std::string(kMaxProjectTextBytes - 1, 'a'));
+    EXPECT_EQ(project.WindowTitle(), "short");
+    const std::vector<std::string> lines = LogLines(logDisc_ / "run.log");
+    const std::string cut =
+        "Text cut: HeaderTitle longer than 4096 bytes; cut from " + std::to_string(title.size());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), cut), 1) << ::testing::PrintToString(lines);
 }
 
 TEST_F(ProjectLoad, NoLogFileWhileLoggingIsOff) {

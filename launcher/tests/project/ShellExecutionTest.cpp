@@ -5,6 +5,7 @@
 #include "TempDisc.h"
 #include "project/ConsoleUser.h"
 #include "project/LauncherProject.h"
+#include "project/ProgramFiles.h"
 #include "project/WaitCursor.h"
 #include "project/WizardProject.h"
 #include "support/LauncherLogging.h"
@@ -16,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace lumora {
@@ -291,6 +293,17 @@ TEST_F(ShellExecution, ReportShellResultLogsAndShowsByMode) {
         expectedLog.push_back(c.log);
         EXPECT_EQ(user.shown, c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{})
             << c.log;
+        // With an item the box names it, with "/" between folders; the log line stays.
+        user.shown.clear();
+        ReportShellResult(c.result, c.mode, "docs\\Quick Guide.pdf");
+        expectedLog.push_back(c.log);
+        if (c.box) {
+            EXPECT_EQ(user.shown, std::vector<std::string>{"Error: Could not open docs/Quick "
+                                                           "Guide.pdf: " +
+                                                           std::string(c.box + 7)});
+        } else {
+            EXPECT_TRUE(user.shown.empty());
+        }
     }
     EXPECT_EQ(LogLines(), expectedLog);
 }
@@ -324,8 +337,9 @@ TEST_F(ShellExecution, DocumentInAFolderThatIsNotThereStartsNothing) {
                              TAutorunWindowState::stNormal);
         EXPECT_FALSE(result.Success);
         EXPECT_FALSE(result.NoAssociation);
-        EXPECT_EQ(user.shown, (std::vector<std::string>{"busy", "restore",
-                                                        "Error: No such file or directory"}));
+        EXPECT_EQ(user.shown, (std::vector<std::string>{
+                                  "busy", "restore",
+                                  "Error: Could not open Manual.pdf: No such file or directory"}));
     }
     EXPECT_EQ(LogLines(),
               std::vector<std::string>(2, "Error: $00000002 No such file or directory"));
@@ -415,6 +429,73 @@ TEST(ConsoleUser, BoxesQuestionsAndChoices) {
     EXPECT_EQ(silent.ChooseProgram("/x", {}), std::nullopt);
     EXPECT_NE(silentErr.str().find("No programs can open this file."), std::string::npos);
     EXPECT_FALSE(silent.CloseMainWindow());
+}
+
+TEST(ProgramFiles, ClassifyLooksAtTheExtensionTheFirstBytesAndTheMode) {
+    TempDisc disc;
+    struct Case {
+        const char* name;
+        std::string content;
+        mode_t mode;
+        TProgramKind kind;
+    } const cases[] = {
+        {"script", "#!/bin/sh\n", 0755, TProgramKind::Program},
+        {"script-no-x", "#!/bin/sh\n", 0644, TProgramKind::Program}, // fails to start, reported
+        {"elf",
+         "\x7F"
+         "ELF\x02\x01",
+         0755, TProgramKind::Program},
+        {"any.AppImage", "", 0644, TProgramKind::Program},
+        {"setup.sh", "echo\n", 0644, TProgramKind::ShellScript},
+        {"setup2.SH", "#!/bin/sh\n", 0644, TProgramKind::ShellScript},
+        {"setup3.sh", "echo\n", 0755, TProgramKind::ShellScript},    // no "#!": exec would fail
+        {"setup4.sh", "#!/bin/bash\n", 0755, TProgramKind::Program}, // keeps its interpreter
+        {"SETUP.EXE", "MZ", 0644, TProgramKind::WindowsProgram},
+        {"run.bat", "", 0755, TProgramKind::WindowsProgram},
+        {"readme.txt", "text", 0755, TProgramKind::Document}, // execute bit only: no program
+        {"manual.pdf", "%PDF", 0644, TProgramKind::Document},
+        {"empty", "", 0755, TProgramKind::Document},
+        {"#!", "x", 0644, TProgramKind::Document}, // the name does not count
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        disc.Write(c.name, c.content);
+        chmod((disc / c.name).c_str(), c.mode);
+        EXPECT_EQ(ClassifyFile(disc / c.name), c.kind);
+    }
+    // Only a regular file can be a program.
+    disc.MakeDir("folder.sh");
+    EXPECT_EQ(ClassifyFile(disc / "folder.sh"), TProgramKind::Document);
+    EXPECT_EQ(ClassifyFile(disc / "missing.sh"), TProgramKind::Document);
+    ASSERT_EQ(mkfifo((disc / "fifo").c_str(), 0700), 0);
+    EXPECT_EQ(ClassifyFile(disc / "fifo"), TProgramKind::Document); // and no hang
+}
+
+TEST(ProgramFiles, ArgumentsAreTheProgramThenTheSplitParameters) {
+    EXPECT_EQ(ProgramArguments("/d/Setup/install", TProgramKind::Program, "/S \"a b\" $HOME;x"),
+              (std::vector<std::string>{"/d/Setup/install", "/S", "a b", "$HOME;x"}));
+    EXPECT_EQ(ProgramArguments("/d/setup.sh", TProgramKind::ShellScript, ""),
+              (std::vector<std::string>{"/bin/sh", "/d/setup.sh"}));
+    EXPECT_EQ(ContainingFolder("/d/Setup/install"), "/d/Setup");
+    EXPECT_EQ(ContainingFolder("/install"), "/");
+}
+
+TEST(ProgramFiles, StartReportsTheSystemErrorOrSuccess) {
+    TempDisc disc;
+    const TShellResult missing = StartProgram({disc / "nothing"}, disc.Path());
+    EXPECT_FALSE(missing.Success);
+    EXPECT_EQ(missing.Code, static_cast<std::uint32_t>(ENOENT));
+    const TShellResult noFolder = StartProgram({"/bin/true"}, disc / "gone");
+    EXPECT_FALSE(noFolder.Success);
+    EXPECT_EQ(noFolder.Code, static_cast<std::uint32_t>(ENOENT));
+    // A file the system cannot execute is never handed to a shell instead.
+    disc.Write("plain", "touch ran\n");
+    chmod((disc / "plain").c_str(), 0755);
+    const TShellResult plain = StartProgram({disc / "plain"}, disc.Path());
+    EXPECT_FALSE(plain.Success);
+    EXPECT_EQ(plain.Code, static_cast<std::uint32_t>(ENOEXEC));
+    EXPECT_TRUE(StartProgram({"/bin/true"}, disc.Path()).Success);
+    EXPECT_FALSE(std::filesystem::exists(disc / "ran"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace lumora {
 namespace {
@@ -265,6 +266,23 @@ TEST(MyIcon, BrokenIconFilesGiveTheirErrors) {
                      TMyIcon icon;
                      icon.LoadIconFile(dir.File("missing.ico"), 0);
                  }).empty());
+}
+
+// A FIFO in place of an icon file or a program is refused before it is opened: the open would
+// wait for a writer for ever.
+TEST(MyIcon, AFifoIsRefusedBeforeItIsOpened) {
+    TempDir dir;
+    for (const char* name : {"disc.ico", "setup.exe", "noext"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(mkfifo(dir.File(name).c_str(), 0600), 0);
+        EXPECT_EQ(ErrorOf([&] {
+                      TMyIcon icon;
+                      icon.LoadIconFile(dir.File(name), 0);
+                  }),
+                  "Cannot open file \"" + dir.File(name) + "\". Not a regular file");
+        TMyIconImagePtr large, small;
+        EXPECT_FALSE(ExtractIconHandles(dir.File(name), 0, &large, &small));
+    }
 }
 
 TEST(MyIcon, AssignSharesImages) {

@@ -2,7 +2,9 @@
 
 #include "TestFiles.h"
 #include "Unprivileged.h"
+#include "support/LocaleLanguage.h"
 #include "support/TextUtils.h"
+#include "support/Utf16Text.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -332,6 +334,91 @@ TEST_F(Localization, DumpModeNeverReplacesAFileItCouldNotRead) {
     std::ifstream(path, std::ios::binary)
         .read(start.data(), static_cast<std::streamsize>(start.size()));
     EXPECT_EQ(start, mine);
+}
+
+std::string Utf16(std::string_view utf8, TTextEncoding encoding) {
+    return EncodeText(utf8, encoding);
+}
+
+// Windows Notepad saves "Unicode" language files as UTF-16 with a byte-order mark: they are
+// read, and dump mode adds its constants to them in the same encoding, keeping every
+// translation.
+TEST_F(Localization, DumpModeKeepsUtf16LanguageFiles) {
+    for (const TTextEncoding encoding : {TTextEncoding::Utf16LE, TTextEncoding::Utf16BE}) {
+        SCOPED_TRACE(static_cast<int>(encoding));
+        ResetLocalization();
+        TempDir dir;
+        const std::string path = dir.File("Default.lng");
+        WriteFile(path, Utf16("[MessageBox]\r\nError=Fehler\xE2\x80\x94\xF0\x9F\x98\x80\r\n"
+                              "[Mine]\r\nKeep=\xC3\xA4\xC3\xB6\xC3\xBC\r\n",
+                              encoding));
+        InitLocalization(std::vector<std::string>{"-dumpconstants"}, dir.Path().string());
+        RegisterLauncherConstants();
+        const std::string bytes = ReadFile(path);
+        ASSERT_EQ(Utf16MarkOf(bytes), encoding);
+        bool lossless = false;
+        const std::string text = DecodeUtf16Text(bytes, encoding, &lossless);
+        EXPECT_TRUE(lossless);
+        EXPECT_NE(text.find("\r\nError=Fehler\xE2\x80\x94\xF0\x9F\x98\x80\r\n"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("[Mine]\r\nKeep=\xC3\xA4\xC3\xB6\xC3\xBC\r\n"), std::string::npos);
+        EXPECT_NE(text.find("DontAskQuestion="), std::string::npos); // the dump added its texts
+        TLanguageFile file(dir.Path().string());
+        EXPECT_EQ(file.ReadText("MessageBox", "Error", ""), "Fehler\xE2\x80\x94\xF0\x9F\x98\x80");
+    }
+}
+
+// Broken UTF-16 (an unpaired surrogate, an odd last byte) is read as far as it goes and never
+// written back.
+TEST_F(Localization, DumpModeNeverReplacesBrokenUtf16) {
+    static const char le[] = "\xFF\xFE[\0M\0]\0\r\0\n\0a\0=\0\x00\xD8x\0";
+    static const char be[] = "\xFE\xFF\0[\0M\0]\0\r\0\n\0a\0=\0x\0";
+    for (const std::string& broken :
+         {std::string(le, sizeof le - 1), std::string(be, sizeof be - 1)}) {
+        ResetLocalization();
+        TempDir dir;
+        const std::string path = dir.File("Default.lng");
+        WriteFile(path, broken);
+        InitLocalization(std::vector<std::string>{"-dumpconstants"}, dir.Path().string());
+        RegisterLauncherConstants();
+        EXPECT_EQ(ReadFile(path), broken);
+        EXPECT_EQ(TLanguageFile(dir.Path().string()).ReadText("M", "a", "none"),
+                  broken[0] == '\xFF' ? "\xEF\xBF\xBDx" : "x\xEF\xBF\xBD");
+    }
+}
+
+// A FIFO in place of a language file is not opened (that would block) and not replaced.
+TEST_F(Localization, AFifoAsLanguageFileIsNeitherReadNorReplaced) {
+    TempDir dir;
+    const std::string path = dir.File("Default.lng");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    InitLocalization(std::vector<std::string>{"-dumpconstants"}, dir.Path().string());
+    RegisterLauncherConstants();
+    EXPECT_EQ(TLanguageFile(dir.Path().string()).ReadText("Mine", "Keep", "default"), "default");
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+TEST(LocaleLanguage, TheMostSpecificFileOfTheLocaleElseDefault) {
+    TempDir dir;
+    const std::string folder = dir.Path().string();
+    WriteFile(dir.File("pt_BR.lng"), "[x]\r\n");
+    WriteFile(dir.File("pt.lng"), "[x]\r\n");
+    WriteFile(dir.File("de.lng"), "[x]\r\n");
+    ASSERT_EQ(mkfifo(dir.File("fr.lng").c_str(), 0600), 0);
+    struct Case {
+        const char* locale;
+        const char* language;
+    } const cases[] = {
+        {"pt_BR.UTF-8", "pt_BR"},   {"pt_PT.UTF-8", "pt"}, {"pt", "pt"},
+        {"de_DE.UTF-8@euro", "de"}, {"de_AT", "de"},       {"en_US.UTF-8", "Default"},
+        {"C", "Default"},           {"POSIX", "Default"},  {"", "Default"},
+        {"fr_FR.UTF-8", "Default"}, // a FIFO is no language file
+        {"../pt", "Default"},       // no path of the locale becomes a file name
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LanguageForLocale(folder, c.locale), c.language) << c.locale;
 }
 
 // Read-only and unreadable language files stay as they are (run as an unprivileged user:

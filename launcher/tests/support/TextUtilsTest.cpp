@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 #include "Unprivileged.h"
 #include "support/ConfigUtils.h"
+#include "support/Utf16Text.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -108,6 +109,52 @@ TEST(WriteFileAtomic, ReadOnlyFileIsNotReplaced) {
     EXPECT_EQ(run.output, "refused");
     EXPECT_EQ(ReadFile(path), "[Form]\r\nk=v\r\n");
     EXPECT_EQ(Mode(path), 0444u);
+}
+
+TEST(Utf16Text, DecodesBothByteOrdersAndMarksWhatIsBroken) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string text;
+        bool lossless;
+    } const cases[] = {
+        {"LE", std::string("\xFF\xFEH\0\xE4\0\x3D\xD8\x00\xDE", 10), "H\xC3\xA4\xF0\x9F\x98\x80",
+         true},
+        {"BE", std::string("\xFE\xFF\0H\0\xE4\xD8\x3D\xDE\x00", 10), "H\xC3\xA4\xF0\x9F\x98\x80",
+         true},
+        {"mark only", "\xFF\xFE", "", true},
+        {"odd last byte", std::string("\xFF\xFEH\0x", 5), "H\xEF\xBF\xBD", false},
+        {"lone high surrogate at the end", std::string("\xFF\xFE\x3D\xD8", 4), "\xEF\xBF\xBD",
+         false},
+        {"lone low surrogate",
+         std::string("\xFF\xFE\x00\xDE"
+                     "a\0",
+                     6),
+         "\xEF\xBF\xBD"
+         "a",
+         false},
+        {"NUL", std::string("\xFF\xFE\0\0a\0", 6),
+         "\xEF\xBF\xBD"
+         "a",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TTextEncoding encoding = Utf16MarkOf(c.bytes);
+        ASSERT_NE(encoding, TTextEncoding::Bytes);
+        bool lossless = !c.lossless;
+        EXPECT_EQ(DecodeUtf16Text(c.bytes, encoding, &lossless), c.text);
+        EXPECT_EQ(lossless, c.lossless);
+        EXPECT_EQ(DecodeFileText(c.bytes), c.text); // every loader takes UTF-16
+        if (c.lossless) {
+            EXPECT_EQ(EncodeText(c.text, encoding), c.bytes);
+        }
+    }
+    EXPECT_EQ(Utf16MarkOf("\xEF\xBB\xBFx"), TTextEncoding::Bytes);
+    EXPECT_EQ(Utf16MarkOf("\xFF"), TTextEncoding::Bytes);
+    EXPECT_EQ(EncodeText("a\xFF", TTextEncoding::Utf16LE), std::string("\xFF\xFE"
+                                                                       "a\0\xFD\xFF",
+                                                                       6));
 }
 
 } // namespace

@@ -7,13 +7,16 @@
 #include "support/DisplayUtils.h"
 #include "support/LauncherLogging.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace lumora;
 using namespace lumora::test;
@@ -61,7 +64,8 @@ class MenuFormTest : public QObject {
         QCOMPARE(form->HeaderTitle()->text(), QString("Welcome to the Tervane T10 disc"));
         QCOMPARE(form->MenuButtons().size(), std::size_t(6));
         QCOMPARE(form->MenuButtons()[0]->text(), QString::fromUtf8("&1 \u00BB"));
-        QCOMPARE(form->MenuButtons()[0]->accessibleName(), QString::fromUtf8("1 \u00BB"));
+        // Screen readers read the entry's title on its button.
+        QCOMPARE(form->MenuButtons()[0]->accessibleName(), form->MenuLabels()[0]->text());
         QCOMPARE(form->MenuButtons()[0]->toolTip(),
                  QString("Opens the radio's quick guide in your PDF reader"));
         QCOMPARE(form->MenuLabels()[2]->text(), QString("Open the Extras folder"));
@@ -279,17 +283,98 @@ class MenuFormTest : public QObject {
         QVERIFY(!LoadBackgroundPicture(ExampleDisc() + "/background.jpg").isNull());
         QVERIFY(!LoadBackgroundPicture(ExampleDisc() + "/disc.ico").isNull());
         QVERIFY(!LoadBackgroundPicture(FixtureDisc("bg_tile") + "/tile.bmp").isNull());
-        // The extension decides: a JPEG named .bmp, a PNG and the metafiles are not read.
+        // The extension decides: a JPEG named .bmp and the metafiles are not read; PNG is.
         QFile::copy(QString::fromStdString(ExampleDisc() + "/background.jpg"),
                     dir.filePath("photo.bmp"));
         QVERIFY(LoadBackgroundPicture(dir.filePath("photo.bmp").toStdString()).isNull());
         QImage png(4, 4, QImage::Format_RGB32);
         png.fill(Qt::red);
         QVERIFY(png.save(dir.filePath("p.png")));
-        QVERIFY(LoadBackgroundPicture(dir.filePath("p.png").toStdString()).isNull());
+        QVERIFY(!LoadBackgroundPicture(dir.filePath("p.png").toStdString()).isNull());
         WriteFile(dir.filePath("m.wmf"), "metafile");
         QVERIFY(LoadBackgroundPicture(dir.filePath("m.wmf").toStdString()).isNull());
         QVERIFY(LoadBackgroundPicture(dir.filePath("missing.jpg").toStdString()).isNull());
+    }
+
+    void keyboardAndScreenReaders() {
+        QTemporaryDir dir;
+        WriteFile(dir.filePath("autorun.inf"),
+                  "[Lumora Info]\nWindowTitle=Disc Menu\nMenuEntries.Count=3\n"
+                  "MenuEntries.1.Title=Read the guide\nMenuEntries.1.ShortDescription=Opens it\n"
+                  "MenuEntries.2.Title=Install\nMenuEntries.3.Title=Leave\n"
+                  "MenuEntries.3.Items.Count=1\nMenuEntries.3.Items.1.Type=OpenURL\n");
+        TOpenForm form(dir.path().toStdString());
+        QVERIFY(QTest::qWaitForWindowExposed(form.Form.get()));
+        form->activateWindow();
+        const auto& buttons = form->MenuButtons();
+        // The first entry has the focus; Tab goes through the entries, then Browse CD and Exit.
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(buttons[0]));
+        const std::vector<QWidget*> order{buttons[1], buttons[2], form->BrowseCDButton(),
+                                          form->ExitButton()};
+        for (QWidget* next : order) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), next);
+        }
+        // Enter and Space activate the focused entry.
+        buttons[1]->setFocus();
+        QSignalSpy second(buttons[1], &QPushButton::clicked);
+        QTest::keyClick(buttons[1], Qt::Key_Return);
+        QTRY_COMPARE(second.count(), 1);
+        QTest::keyClick(buttons[1], Qt::Key_Space);
+        QTRY_COMPARE(second.count(), 2);
+        // Names: the title on the button, the hint as its description, the window's caption.
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(buttons[0]);
+        QVERIFY(button != nullptr);
+        QCOMPARE(button->text(QAccessible::Name), QString("Read the guide"));
+        QCOMPARE(button->text(QAccessible::Description), QString("Opens it"));
+        QCOMPARE(buttons[0]->text(), QString::fromUtf8("&1 \u00BB")); // the mnemonic stays
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.Form.get());
+        QCOMPARE(window->text(QAccessible::Name), QString("Disc Menu"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(form->HeaderIcon())->text(QAccessible::Name),
+                 QString("Disc Menu"));
+        // A click on an entry's title runs the entry (an empty address: one log line).
+        QTemporaryDir logDir;
+        const std::string logFile = logDir.filePath("run.log").toStdString();
+        EnableLogging(logFile);
+        QTest::mouseClick(form->MenuLabels()[2], Qt::LeftButton);
+        SetLogging(false);
+        std::ifstream in(logFile);
+        const std::string log((std::istreambuf_iterator<char>(in)), {});
+        QVERIFY2(log.find("Open URL: \r\n") != std::string::npos, log.c_str());
+    }
+
+    // FIFOs in place of the background picture and the disc icon: the window opens without
+    // them instead of waiting for ever.
+    void specialFilesAreNotOpened() {
+        QTemporaryDir dir;
+        QVERIFY(mkfifo(dir.filePath("back.jpg").toLocal8Bit().constData(), 0600) == 0);
+        QVERIFY(mkfifo(dir.filePath("disc.ico").toLocal8Bit().constData(), 0600) == 0);
+        WriteFile(dir.filePath("autorun.inf"),
+                  "[autorun]\nicon=disc.ico\n[Lumora Info]\n"
+                  "BackgroundPictureRelativeFileName=back.jpg\nMenuEntries.Count=1\n");
+        TOpenForm form(dir.path().toStdString());
+        QVERIFY(QTest::qWaitForWindowExposed(form.Form.get()));
+        QVERIFY(!form->HasPicture());
+        QCOMPARE(form->HeaderIcon()->IconFileName(), std::string("shell32.dll"));
+    }
+
+    // The window and its frame fit the screen even when its minimum would not: the entries
+    // scroll instead of the bottom buttons being cut off.
+    void windowAndFrameFitTheScreen() {
+        QTemporaryDir dir;
+        TOpenForm form(MakeDisc(dir,
+                                "WindowWidth=5000\nWindowHeight=5000\nUseCustomHeaderFont=1\n"
+                                "CustomHeaderFont.Size=400\n",
+                                30)
+                           .toStdString());
+        QVERIFY(QTest::qWaitForWindowExposed(form.Form.get()));
+        const QRect screen = form->screen()->availableGeometry();
+        QVERIFY2(form->frameGeometry().height() <= screen.height(),
+                 qPrintable(
+                     QString("%1 > %2").arg(form->frameGeometry().height()).arg(screen.height())));
+        QVERIFY(form->frameGeometry().width() <= screen.width());
+        QVERIFY(screen.contains(form->frameGeometry()));
+        QVERIFY(form->ExitButton()->geometry().bottom() < form->height());
     }
 
     void hostileDiscsStillOpen() {
@@ -312,8 +397,8 @@ class MenuFormTest : public QObject {
         QCOMPARE(form->MenuButtons().size(), form.Project->MenuEntries().Count());
         QVERIFY(form->MenuButtons().size() >= 256); // the reader's own bound on entries
         const QRect screen = form->screen()->availableGeometry();
-        QVERIFY(form->width() <= std::max(screen.width(), form->MinimumClientSize().width()));
-        QVERIFY(form->height() >= form->MinimumClientSize().height());
+        QVERIFY(form->width() <= screen.width());
+        QVERIFY(form->height() <= screen.height());
         QVERIFY(!form->HasPicture());
         // The broken icon gives way to the default disc icon.
         QVERIFY(form->HeaderIcon()->HasPicture());
