@@ -526,13 +526,12 @@ TEST(DesktopActions, RunChoosesTheEntryOrTheStartingItems) {
 TEST(DesktopActions, RunWorksWithARelativeDiscFolder) {
     const DesktopSandbox desktop = MakeDesktop(Desktop::Full);
     const Disc disc(Document("Docs\\readme.txt"));
-    const std::string relative =
-        std::filesystem::relative(disc.Path(), desktop.Root()).string() + "/";
-    ASSERT_FALSE(relative.starts_with('/'));
-    const RunResult result = RunOnDesktop(desktop, disc, {"--run", "1"}, "", 1, relative);
+    // The disc as a folder of the current one (lumora-check runs in the sandbox's root).
+    std::filesystem::create_directory_symlink(disc.Path(), desktop.Root() + "/disc");
+    const RunResult result = RunOnDesktop(desktop, disc, {"--run", "1"}, "", 1, "disc/");
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err.find("Error"), std::string::npos) << result.err;
-    EXPECT_EQ(desktop.WaitForRecords(1), Records({{disc.Path() + "/Docs/readme.txt"}}));
+    EXPECT_EQ(desktop.WaitForRecords(1), Records({{desktop.Root() + "/disc/Docs/readme.txt"}}));
 }
 
 TEST(DesktopActions, AProgramThatCannotStartIsReportedWithTheSystemText) {
