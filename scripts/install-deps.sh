@@ -18,6 +18,8 @@ packages=(
     fonts-dejavu-core
     lintian appstream dpkg-dev       # the installation and package checks
     chirp                            # its CSV reader and writer check the channel-list interchange
+    patchelf                         # make-disc.sh: the disc's runtime finds itself ($ORIGIN)
+    x11-utils                        # disc-test.sh: xwininfo waits for the menu window
 )
 
 missing=()

@@ -47,7 +47,7 @@ if command -v ldd >/dev/null 2>&1; then
 fi
 if [ -n "$missing" ]; then
     want_glibc=$(required glibc)
-    tell "The menu cannot start: this computer lacks the libraries$missing. It needs an X11 desktop (with glibc ${want_glibc:-2.34} or newer, fontconfig, FreeType, GLib and D-Bus). $advice"
+    tell "The menu cannot start: this computer lacks the libraries$missing. It needs an X11 desktop (with glibc ${want_glibc:-2.36} or newer, fontconfig, FreeType, GLib and D-Bus). $advice"
     exit 1
 fi
 
