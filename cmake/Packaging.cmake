@@ -27,7 +27,8 @@ holds velmar-cli for scripts and velmar-sim, a simulated radio.")
 
 set(CPACK_DEBIAN_LAUNCHER_PACKAGE_NAME lumora-menu-launcher)
 set(CPACK_DEBIAN_LAUNCHER_PACKAGE_SECTION misc)
-set(CPACK_DEBIAN_LAUNCHER_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# make-disc.sh gathers the disc's runtime with ldd, strip (binutils) and patchelf.
+set(CPACK_DEBIAN_LAUNCHER_PACKAGE_DEPENDS "qt6-qpa-plugins, binutils, patchelf")
 set(CPACK_COMPONENT_LAUNCHER_DESCRIPTION
     "autorun menu for CD and DVD discs\n\
 LumoraMenuLauncher reads the autorun.inf beside it and shows a window of\n\

@@ -19,6 +19,8 @@ packages=(
     lintian appstream dpkg-dev       # the installation and package checks
     chirp                            # its CSV reader and writer check the channel-list interchange
     fusefat dosfstools fuse          # a FAT file system (no hard links) for the backup tests
+    patchelf                         # make-disc.sh: the disc's runtime finds itself ($ORIGIN)
+    x11-utils                        # disc-test.sh: xwininfo waits for the menu window
 )
 
 missing=()

@@ -51,8 +51,10 @@ for page in "$dest"/usr/share/man/man1/*.1.gz; do
 done
 
 bash "$dest/usr/share/lumora/make-disc.sh" "$work/disc" >/dev/null
-[ -x "$work/disc/LumoraMenuLauncher" ] && [ -f "$work/disc/autorun.inf" ] ||
-    fail "the installed make-disc.sh made no disc"
+[ -x "$work/disc/LumoraMenuLauncher" ] && [ -f "$work/disc/autorun.inf" ] &&
+    [ -f "$work/disc/qt.conf" ] && [ -f "$work/disc/lumora/lib/libQt6Core.so.6" ] &&
+    [ -f "$work/disc/lumora/plugins/platforms/libqxcb.so" ] ||
+    fail "the installed make-disc.sh made no disc with its runtime"
 
 # 2. The installed programs with a fresh HOME, as a user who cannot write beside them: the
 # settings land in ~/.config/velmar.

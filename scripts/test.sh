@@ -24,6 +24,16 @@ if [ "${PACKAGE_TEST:-1}" != 0 ]; then
     bash scripts/package-test.sh
 fi
 
+# The disc made by make-disc.sh in a root file system without Qt (needs root for chroot).
+# DISC_TEST=0 skips it.
+if [ "${DISC_TEST:-1}" != 0 ]; then
+    if [ "$(id -u)" -eq 0 ]; then
+        bash scripts/disc-test.sh
+    else
+        echo "disc-test: skipped (needs root for chroot; run: sudo bash scripts/disc-test.sh)"
+    fi
+fi
+
 fuzz_seconds=${FUZZ_SECONDS:-30}
 if [ "$fuzz_seconds" -gt 0 ]; then
     cmake --preset fuzz

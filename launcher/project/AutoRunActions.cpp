@@ -302,6 +302,13 @@ TAutoRunActionClass FindAutoRunActionClass(std::string_view name) {
     throw EAutoRunError("Unknown autorun action");
 }
 
+std::vector<std::string> AutoRunActionTypeNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : Registry())
+        names.push_back(entry.Name);
+    return names;
+}
+
 std::string AutoRunActionTypeName(const TAutoRunAction& action) {
     const std::type_index type(typeid(action));
     for (const auto& entry : Registry()) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <typeindex>
 #include <utility>
+#include <vector>
 
 namespace lumora {
 
@@ -169,6 +170,8 @@ template <class T> TAutoRunActionClass AutoRunActionClassOf() {
 void RegisterAutoRunAction(std::string_view name, const TAutoRunActionClass& actionClass);
 // The class registered under name (letter case ignored); raises EAutoRunError when none is.
 TAutoRunActionClass FindAutoRunActionClass(std::string_view name);
+// The registered type names, in the order they were registered.
+std::vector<std::string> AutoRunActionTypeNames();
 // The first name the action's class is registered under; empty when it is not registered.
 std::string AutoRunActionTypeName(const TAutoRunAction& action);
 

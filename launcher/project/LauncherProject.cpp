@@ -29,12 +29,12 @@ bool ApplyLogSwitch(std::span<const std::string> args) {
 }
 
 void LoadLauncherProject(TAutoRunProject& project, const std::string& baseFolder,
-                         std::vector<TReadProblem>* problems) {
+                         std::vector<TReadProblem>* problems, std::vector<TReadKey>* reads) {
     RegisterLauncherActionTypes();
     LogStart();
     LogLine("Base folder: " + baseFolder);
     project.SetBaseFolder(baseFolder);
-    project.Load(problems);
+    project.Load(problems, reads);
 }
 
 } // namespace lumora

@@ -23,6 +23,7 @@ bool ApplyLogSwitch(std::span<const std::string> args);
 // Starts the log, names the base folder in it and loads BaseFolder/autorun.inf. Errors of the
 // load (EAutoRunError) reach the caller, which logs and shows them.
 void LoadLauncherProject(TAutoRunProject& project, const std::string& baseFolder,
-                         std::vector<TReadProblem>* problems = nullptr);
+                         std::vector<TReadProblem>* problems = nullptr,
+                         std::vector<TReadKey>* reads = nullptr);
 
 } // namespace lumora

@@ -17,6 +17,11 @@ void TProjectReader::NoteProblem(const std::string& section, const std::string& 
     problems_->push_back({section, key, RawValue(section, key), std::move(problem)});
 }
 
+void TProjectReader::NoteRead(const std::string& section, const std::string& key) {
+    if (reads_)
+        reads_->push_back({section, key});
+}
+
 std::string TProjectReader::RawValue(const std::string& section, const std::string& key) {
     return ini_.ReadString(section, key, "");
 }
@@ -49,11 +54,13 @@ std::string TProjectReader::Bounded(const std::string& section, const std::strin
 
 std::string TProjectReader::ReadString(const std::string& section, const std::string& key,
                                        const std::string& defaultValue) {
+    NoteRead(section, key);
     return Bounded(section, key, ini_.ReadString(section, key, defaultValue));
 }
 
 std::int32_t TProjectReader::ReadInteger(const std::string& section, const std::string& key,
                                          std::int32_t defaultValue) {
+    NoteRead(section, key);
     const std::int32_t value = ini_.ReadInteger(section, key, defaultValue);
     if (Checking() && IntegerFellBack(section, key, value, defaultValue))
         NoteProblem(section, key,
@@ -63,6 +70,7 @@ std::int32_t TProjectReader::ReadInteger(const std::string& section, const std::
 
 bool TProjectReader::ReadBool(const std::string& section, const std::string& key,
                               bool defaultValue) {
+    NoteRead(section, key);
     const bool value = ini_.ReadBool(section, key, defaultValue);
     const std::int32_t asInteger = defaultValue ? 1 : 0;
     if (Checking() && value == defaultValue && IntegerFellBack(section, key, asInteger, asInteger))
@@ -74,6 +82,7 @@ bool TProjectReader::ReadBool(const std::string& section, const std::string& key
 
 TColor TProjectReader::ReadColor(const std::string& section, const std::string& key,
                                  TColor defaultValue) {
+    NoteRead(section, key);
     const TColor value = ini_.ReadInteger(section, key, defaultValue);
     if (Checking() && IntegerFellBack(section, key, value, defaultValue))
         NoteProblem(section, key,
@@ -85,6 +94,7 @@ TColor TProjectReader::ReadColor(const std::string& section, const std::string& 
 std::size_t TProjectReader::ReadEnumIndex(const std::string& section, const std::string& key,
                                           std::size_t defaultIndex,
                                           std::span<const std::string_view> names) {
+    NoteRead(section, key);
     const int value = ini_.ReadEnum(section, key, static_cast<int>(defaultIndex), names);
     if (Checking() && static_cast<std::size_t>(value) == defaultIndex &&
         ini_.ValueExists(section, key)) {
@@ -104,6 +114,7 @@ std::size_t TProjectReader::ReadEnumIndex(const std::string& section, const std:
 
 std::string TProjectReader::ReadStringList(const std::string& section, const std::string& key,
                                            const std::string& defaultValue) {
+    NoteRead(section, key);
     return Bounded(section, key, ini_.ReadStringList(section, key, defaultValue));
 }
 

@@ -20,6 +20,12 @@ struct TReadProblem {
     std::string Problem;
 };
 
+// A key the project loader read.
+struct TReadKey {
+    std::string Section;
+    std::string Key;
+};
+
 // The typed reads of the project loader over a TAppIni. With a problem list attached it also
 // notes values that fell back to their defaults; that costs extra reads but changes no result.
 class TProjectReader {
@@ -53,6 +59,10 @@ class TProjectReader {
 
     void NoteProblem(const std::string& section, const std::string& key, std::string problem);
 
+    // With a list attached, every key the loader asks for is added to it (section, key), so a
+    // checker can tell the keys of the file that the launcher never reads.
+    void RecordReads(std::vector<TReadKey>* reads) { reads_ = reads; }
+
   private:
     bool Checking() const { return problems_ != nullptr; }
     std::string RawValue(const std::string& section, const std::string& key);
@@ -61,8 +71,11 @@ class TProjectReader {
     bool IntegerFellBack(const std::string& section, const std::string& key, std::int32_t result,
                          std::int32_t defaultValue);
 
+    void NoteRead(const std::string& section, const std::string& key);
+
     TAppIni& ini_;
     std::vector<TReadProblem>* problems_;
+    std::vector<TReadKey>* reads_ = nullptr;
 };
 
 // A text of the file (a title, a description, a path) longer than this many bytes is cut:

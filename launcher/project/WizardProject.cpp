@@ -143,17 +143,19 @@ std::string TAutoRunProject::IniFileName() const {
     return ResolveDiscPath(baseFolder_, "autorun.inf");
 }
 
-void TAutoRunProject::Load(std::vector<TReadProblem>* problems) {
+void TAutoRunProject::Load(std::vector<TReadProblem>* problems, std::vector<TReadKey>* reads) {
     Clear();
     TAppIni ini;
     ini.SetFileName(IniFileName());
     ini.SetInMemory(true);
     ini.SetReadOnly(true);
-    ReadFromIni(ini, problems);
+    ReadFromIni(ini, problems, reads);
 }
 
-void TAutoRunProject::ReadFromIni(TAppIni& ini, std::vector<TReadProblem>* problems) {
+void TAutoRunProject::ReadFromIni(TAppIni& ini, std::vector<TReadProblem>* problems,
+                                  std::vector<TReadKey>* reads) {
     TProjectReader reader(ini, problems);
+    reader.RecordReads(reads);
     ReadFromIni(reader);
 }
 

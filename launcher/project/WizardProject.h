@@ -122,8 +122,11 @@ class TAutoRunProject {
     // Clear, then read BaseFolder/autorun.inf. Raises EAutoRunError for an unknown action type,
     // keeping what was read up to that point. problems, when given, collects the values that
     // fell back to their defaults.
-    void Load(std::vector<TReadProblem>* problems = nullptr);
-    void ReadFromIni(TAppIni& ini, std::vector<TReadProblem>* problems = nullptr);
+    // With reads given, the keys the loader asked for are added to it (see TProjectReader).
+    void Load(std::vector<TReadProblem>* problems = nullptr,
+              std::vector<TReadKey>* reads = nullptr);
+    void ReadFromIni(TAppIni& ini, std::vector<TReadProblem>* problems = nullptr,
+                     std::vector<TReadKey>* reads = nullptr);
     void ReadFromIni(TProjectReader& ini);
 
     // The full name of the file Load reads.

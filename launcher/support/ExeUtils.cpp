@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace lumora {
 
@@ -37,6 +38,9 @@ constexpr std::uint16_t kMaxSections = 96;
 constexpr std::uint16_t kMaxPeNameLength = 1024;
 // All names of one directory together: 65535 long names would otherwise take hundreds of MiB.
 constexpr std::size_t kMaxPeNamesSize = 1024 * 1024;
+// Directory entries and names read from one module in all: real modules have a few thousand, and
+// a hostile one must not keep the reader busy for long (each counts one or two reads).
+constexpr std::size_t kMaxPeWork = 65536;
 
 bool AsciiEqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
@@ -91,6 +95,12 @@ std::string Utf16ToUtf8(const std::vector<std::uint8_t>& bytes) {
 } // namespace
 
 TMyExeFile::TMyExeFile(const std::string& fileName) : fileName_(fileName) {
+    // Opening a FIFO or a device would block or read without end: only regular files are read.
+    struct stat info {};
+    if (stat(fileName.c_str(), &info) != 0)
+        throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
+    if (!S_ISREG(info.st_mode))
+        throw EFOpenError("Cannot open file \"" + fileName + "\". Not a regular file");
     auto file = std::make_unique<std::ifstream>(fileName, std::ios::binary);
     if (!file->is_open())
         throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
@@ -338,12 +348,14 @@ void TMyExeFile::LoadPeRoot() {
     else
         Fail(kNotFound);
     const std::size_t resourceAt = countAt + 4 + 2 * 8; // the third data directory
-    if (optional.size() < resourceAt + 8 || U32(&optional[countAt]) < 3)
-        Fail(kNotFound);
+    // A module without a resource directory has no resources of any type.
+    if (optional.size() < resourceAt + 8 || U32(&optional[countAt]) < 3 ||
+        U32(&optional[resourceAt]) == 0) {
+        peLoaded_ = true;
+        return;
+    }
     const std::uint32_t rootRva = U32(&optional[resourceAt]);
     peRootSize_ = U32(&optional[resourceAt + 4]);
-    if (rootRva == 0)
-        Fail(kNotFound);
 
     const std::uint16_t sectionCount = U16(&peFileHeader_[2]);
     if (sectionCount > kMaxSections)
@@ -364,7 +376,18 @@ void TMyExeFile::LoadPeRoot() {
     peTypes_ = PeDirectory(0, 0);
 }
 
+void TMyExeFile::ChargePeWork(std::size_t units) {
+    peWork_ += units;
+    if (peWork_ > kMaxPeWork)
+        Fail(kBadId);
+}
+
 std::string TMyExeFile::PeName(std::uint32_t offset) {
+    // Hostile directories name one string many times: each is read once.
+    const auto known = peNameCache_.find(offset);
+    if (known != peNameCache_.end())
+        return known->second;
+    ChargePeWork(1);
     std::uint8_t lengthBytes[2];
     const auto at = RvaToFile(peRootFile_ + offset, 2);
     if (!at || !ReadAt(*at, lengthBytes, 2))
@@ -376,7 +399,7 @@ std::string TMyExeFile::PeName(std::uint32_t offset) {
     const auto text = RvaToFile(peRootFile_ + offset + 2, units.size());
     if (!text || !ReadAt(*text, units.data(), units.size()))
         Fail(kBadSize);
-    return Utf16ToUtf8(units);
+    return peNameCache_.emplace(offset, Utf16ToUtf8(units)).first->second;
 }
 
 // One directory of the resource tree, sorted as it is enumerated: named entries first, then
@@ -388,6 +411,7 @@ std::vector<TMyExeFile::TPeNamedEntry> TMyExeFile::PeDirectory(std::uint32_t off
     if (!at || !ReadAt(*at, head, 16))
         Fail(kBadSize);
     const std::size_t count = static_cast<std::size_t>(U16(head + 12)) + U16(head + 14);
+    ChargePeWork(1 + count);
     std::vector<std::uint8_t> raw(8 * count);
     const auto entriesAt = RvaToFile(peRootFile_ + offset + 16, raw.size());
     if (!entriesAt || !ReadAt(*entriesAt, raw.data(), raw.size()))
@@ -446,7 +470,12 @@ std::vector<TPeResourceKey> TMyExeFile::PeResourceNames(std::uint16_t type) {
     return keys;
 }
 
+// Icons of a group often share one language directory (hostile files make it huge): each
+// directory is read once.
 TMyExeFile::TPeDataEntry TMyExeFile::PeFirstLanguage(std::uint32_t directory) {
+    const auto known = peLanguages_.find(directory);
+    if (known != peLanguages_.end())
+        return known->second;
     const auto languages = PeDirectory(directory, 2);
     if (languages.empty())
         Fail(kNotFound);
@@ -454,7 +483,7 @@ TMyExeFile::TPeDataEntry TMyExeFile::PeFirstLanguage(std::uint32_t directory) {
     const auto at = RvaToFile(peRootFile_ + languages.front().Target, 16);
     if (!at || !ReadAt(*at, data, 16))
         Fail(kBadSize);
-    return {U32(data), U32(data + 4)};
+    return peLanguages_.emplace(directory, TPeDataEntry{U32(data), U32(data + 4)}).first->second;
 }
 
 TMyExeFileResourceStream TMyExeFile::PeOpenResource(std::uint16_t type, const TPeResourceKey& key) {

@@ -64,7 +64,8 @@ struct TPeResourceKey {
 // offset read from the file is checked against the file's size before it is used.
 class TMyExeFile {
   public:
-    // Opens the file for reading; raises EFOpenError when it cannot be opened.
+    // Opens the file for reading; raises EFOpenError when it cannot be opened or is not a
+    // regular file.
     explicit TMyExeFile(const std::string& fileName);
     // Reads an executable held in memory (tests and the fuzzer).
     static std::unique_ptr<TMyExeFile> FromBytes(std::string bytes);
@@ -96,7 +97,9 @@ class TMyExeFile {
     // PE resources (first language of each). The names of a type in the order the module's
     // resource directory enumerates them: named entries first, then integer ids, each ascending.
     // Raise EMyExeFileError "Not a PE file", "Resource not found", "Invalid resource size" or
-    // "Invalid resource id" (a directory that is malformed, too large or cyclic).
+    // "Invalid resource id" (a directory that is malformed, too large or cyclic, or more
+    // directory entries and names in the module than real ones have). A module without a
+    // resource directory has no names of any type.
     std::vector<TPeResourceKey> PeResourceNames(std::uint16_t type);
     TMyExeFileResourceStream PeOpenResource(std::uint16_t type, const TPeResourceKey& key);
 
@@ -130,6 +133,7 @@ class TMyExeFile {
     std::optional<std::uint64_t> RvaToFile(std::uint64_t rva, std::uint64_t size) const;
     std::string PeName(std::uint32_t offset);
     TPeDataEntry PeFirstLanguage(std::uint32_t directory);
+    void ChargePeWork(std::size_t units);
 
     std::unique_ptr<std::istream> stream_;
     std::string fileName_;
@@ -155,6 +159,9 @@ class TMyExeFile {
     std::vector<TSection> sections_;
     std::vector<TPeNamedEntry> peTypes_;
     std::map<std::uint16_t, std::vector<TPeNamedEntry>> peNames_;
+    std::map<std::uint32_t, TPeDataEntry> peLanguages_; // by the language directory's offset
+    std::map<std::uint32_t, std::string> peNameCache_;  // by the name's offset
+    std::size_t peWork_ = 0;                            // see ChargePeWork
 };
 
 } // namespace lumora

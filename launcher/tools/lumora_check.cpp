@@ -2,7 +2,9 @@
 // launcher does and prints the project as JSON; on stderr it lists what the disc author should
 // fix. With --run it runs a menu entry (or the starting items) on the desktop instead, talking
 // to the user on the console. With --icon it reads an icon file or a program's icon group.
+#include "DiscCheck.h"
 #include "IconCheck.h"
+#include "PictureProbes.h"
 #include "ProjectJson.h"
 #include "project/AutoRunPaths.h"
 #include "project/ConsoleUser.h"
@@ -35,9 +37,21 @@ constexpr int kExitLoadFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitOutputFailed = 3;
 constexpr int kExitNoSuchEntry = 4;
+constexpr int kExitLoadedWithWarnings = 5;
 
 const char* const kUsage = "usage: lumora-check DISC_FOLDER [-log:FILE] [--run N|start]\n"
                            "       lumora-check --icon FILE[,INDEX] [--save-icon OUT]\n";
+
+const char* const kHelpMore =
+    "\n"
+    "Loads DISC_FOLDER/autorun.inf as the menu does and prints the project as JSON; what the\n"
+    "disc's author should fix goes to standard error and into the JSON's Warnings.\n"
+    "  -log:FILE     write the launcher's log lines to FILE\n"
+    "  --run N|start run the first item of menu entry N, or the starting items\n"
+    "  --icon FILE[,INDEX]  read an icon file or a program's icon group\n"
+    "  --save-icon OUT      write the icon read as an icon file\n"
+    "Exit status: 0 loaded without warnings, 1 does not load, 2 usage error, 3 output failed,\n"
+    "4 no such menu entry, 5 loaded with warnings.\n";
 
 bool IsLogSwitch(const std::string& arg) {
     if (!IsCmdLineSwitch(arg))
@@ -86,13 +100,36 @@ int RunItems(TAutoRunProject& project, const std::string& which) {
 
 // The launcher reads a file that is not valid UTF-8 as Windows-1252; the author should know,
 // as other characters than intended may show.
-void WarnWhenNotUtf8(const std::string& path) {
+bool WarnWhenNotUtf8(const std::string& path) {
     constexpr std::size_t kMaxCheckedBytes = 64u << 20; // what the launcher reads at most
     const auto bytes = ReadFileBytes(path, kMaxCheckedBytes);
     // UTF-16 with its mark is read as what it is; only other text may fall back.
-    if (bytes && Utf16MarkOf(*bytes) == TTextEncoding::Bytes && !DecodesAsUtf8(*bytes))
-        std::cerr << "not UTF-8: " << path
-                  << " is read as Windows-1252 (save it as UTF-8 to keep its characters)\n";
+    if (!bytes || Utf16MarkOf(*bytes) != TTextEncoding::Bytes || DecodesAsUtf8(*bytes))
+        return false;
+    std::cerr << "not UTF-8: " << path
+              << " is read as Windows-1252 (save it as UTF-8 to keep its characters)\n";
+    return true;
+}
+
+// "warning: FILE:LINE: [Section] Key: text", the line left out when the mistake has none.
+std::string WarningLine(const std::string& iniPath, const TDiscWarning& warning) {
+    std::string line = "warning: " + iniPath;
+    if (warning.Line > 0)
+        line += ":" + std::to_string(warning.Line);
+    line += ": ";
+    if (!warning.Key.empty())
+        line += "[" + warning.Section + "] " + warning.Key + ": ";
+    return line + warning.Text;
+}
+
+nlohmann::ordered_json WarningJson(int line, const std::string& section, const std::string& key,
+                                   const std::string& text) {
+    nlohmann::ordered_json json;
+    json["Line"] = line;
+    json["Section"] = section;
+    json["Key"] = key;
+    json["Text"] = text;
+    return json;
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -111,7 +148,7 @@ int Run(const std::vector<std::string>& args) {
             continue;
         }
         if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
+            std::cout << kUsage << kHelpMore;
             return kExitLoaded;
         }
         if (arg == "--version") {
@@ -145,17 +182,27 @@ int Run(const std::vector<std::string>& args) {
 
     TAutoRunProject project;
     std::vector<TReadProblem> problems;
+    std::vector<TReadKey> reads;
     int status = kExitLoaded;
     std::string failure;
+    std::string baseFolder = BaseFolderOf(*folder);
+    std::string iniShown = CombinePath(baseFolder, "autorun.inf");
+    bool warned = false;
     try {
-        const std::string baseFolder = BaseFolderOf(*folder);
+        // Running an item changes into the disc's folder first, so a relative folder would be
+        // joined to itself: the run works from the absolute one.
+        if (runWhich)
+            baseFolder = BaseFolderOf(std::filesystem::absolute(baseFolder, ec).string());
         const std::string iniPath = ResolveDiscPath(baseFolder, "autorun.inf");
-        if (!std::filesystem::exists(iniPath, ec))
+        iniShown = iniPath;
+        if (!std::filesystem::exists(iniPath, ec)) {
             std::cerr << "missing file: " << CombinePath(baseFolder, "autorun.inf")
                       << " (the launcher shows no menu)\n";
-        else
-            WarnWhenNotUtf8(iniPath);
-        LoadLauncherProject(project, baseFolder, &problems);
+            warned = true;
+        } else {
+            warned = WarnWhenNotUtf8(iniPath);
+        }
+        LoadLauncherProject(project, baseFolder, &problems, &reads);
         if (!project.HasMenu())
             LogLine("No menu defined in autorun.inf");
     } catch (const std::exception& error) {
@@ -164,26 +211,41 @@ int Run(const std::vector<std::string>& args) {
         status = kExitLoadFailed;
     }
 
-    for (const TReadProblem& problem : problems)
-        std::cerr << "unreadable value: [" << problem.Section << "] " << problem.Key << " = "
-                  << problem.Value << ": " << problem.Problem << "\n";
-    if (status != kExitLoaded) {
+    const bool loaded = status == kExitLoaded;
+    const std::vector<TDiscWarning> warnings =
+        CheckDisc(baseFolder, loaded ? &project : nullptr, reads, WindowPictureProbes());
+    auto jsonWarnings = nlohmann::ordered_json::array();
+    for (const TReadProblem& problem : problems) {
+        const std::string text = "unreadable value: [" + problem.Section + "] " + problem.Key +
+                                 " = " + problem.Value + ": " + problem.Problem;
+        std::cerr << text << "\n";
+        jsonWarnings.push_back(WarningJson(0, problem.Section, problem.Key, text));
+    }
+    for (const TDiscWarning& warning : warnings) {
+        std::cerr << WarningLine(iniShown, warning) << "\n";
+        jsonWarnings.push_back(
+            WarningJson(warning.Line, warning.Section, warning.Key, warning.Text));
+    }
+    if (!loaded) {
         std::cerr << "lumora-check: " << failure << "\n";
         return status;
     }
-    for (const std::string& line : FindMissingFiles(project))
+    for (const std::string& line : FindMissingFiles(project)) {
         std::cerr << line << "\n";
+        jsonWarnings.push_back(WarningJson(0, "", "", line));
+    }
+    warned = warned || !jsonWarnings.empty();
     if (runWhich)
         return RunItems(project, *runWhich);
-    std::cout << ProjectToJson(project).dump(2, ' ', false,
-                                             nlohmann::ordered_json::error_handler_t::replace)
-              << "\n"
+    nlohmann::ordered_json json = ProjectToJson(project);
+    json["Warnings"] = std::move(jsonWarnings);
+    std::cout << json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n"
               << std::flush;
     if (!std::cout) {
         std::cerr << "lumora-check: cannot write the project to the standard output\n";
         return kExitOutputFailed;
     }
-    return kExitLoaded;
+    return warned ? kExitLoadedWithWarnings : kExitLoaded;
 }
 
 } // namespace

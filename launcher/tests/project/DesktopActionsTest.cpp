@@ -107,9 +107,10 @@ std::vector<std::string> ActionLogLines(const std::string& logFile) {
 
 // Runs lumora-check on the desktop; its output is read once the records expected are there, so
 // anything a started program wrote would be in it.
+// The disc's folder is given as discArg when one is given (relative to the sandbox's root).
 RunResult RunOnDesktop(const DesktopSandbox& desktop, const Disc& disc,
                        const std::vector<std::string>& args, const std::string& input,
-                       std::size_t expectedRecords = 0) {
+                       std::size_t expectedRecords = 0, const std::string& discArg = "") {
     TempDisc scratch;
     scratch.Write("in", input);
     const std::string logFile = scratch / "run.log";
@@ -128,7 +129,8 @@ RunResult RunOnDesktop(const DesktopSandbox& desktop, const Disc& disc,
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
             dup2(err, 2) < 0 || chdir(desktop.Root().c_str()))
             _exit(127);
-        std::vector<std::string> all{LUMORA_CHECK_PATH, disc.Path(), "-log:" + logFile};
+        std::vector<std::string> all{LUMORA_CHECK_PATH, discArg.empty() ? disc.Path() : discArg,
+                                     "-log:" + logFile};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& arg : all)
@@ -635,6 +637,17 @@ TEST(DesktopActions, RunChoosesTheEntryOrTheStartingItems) {
     result = RunOnDesktop(desktop, disc, {"--run"}, "");
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(desktop.WaitForRecords(2).size(), 2u);
+}
+
+TEST(DesktopActions, RunWorksWithARelativeDiscFolder) {
+    const DesktopSandbox desktop = MakeDesktop(Desktop::Full);
+    const Disc disc(Document("Docs\\readme.txt"));
+    // The disc as a folder of the current one (lumora-check runs in the sandbox's root).
+    std::filesystem::create_directory_symlink(disc.Path(), desktop.Root() + "/disc");
+    const RunResult result = RunOnDesktop(desktop, disc, {"--run", "1"}, "", 1, "disc/");
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err.find("Error"), std::string::npos) << result.err;
+    EXPECT_EQ(desktop.WaitForRecords(1), Records({{desktop.Root() + "/disc/Docs/readme.txt"}}));
 }
 
 TEST(DesktopActions, AProgramThatCannotStartIsReportedWithTheSystemText) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -82,9 +83,9 @@ TEST(LumoraCheck, PrintsTheProjectOfEachDisc) {
         const char* disc;
         int exitCode;
     } const cases[] = {
-        {"full", 0},
-        {"upper", 0},
-        {"no_inf", 0},
+        {"full", 5}, // loads with warnings
+        {"upper", 5},
+        {"no_inf", 5},
         {"unknown_action", 1},
     };
     for (const auto& c : cases) {
@@ -110,7 +111,7 @@ TEST(LumoraCheck, WritesTheLauncherLogLines) {
         TempDisc logDir;
         const std::string logFile = logDir / "check.log";
         const RunResult result = RunCheck({c.logSwitch + logFile, c.disc});
-        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.exitCode, 5); // each disc has something to fix
         ExpectGolden(LogBody(logFile), std::string(c.disc) + ".log");
     }
 }
@@ -132,7 +133,7 @@ TEST(LumoraCheck, LogsTheLoadErrorAsAnExceptionLine) {
 TEST(LumoraCheck, RelativeLogNameIsInTheCurrentFolder) {
     TempDisc work;
     const RunResult result = RunCheck({"-log:run.log", kDiscs + "/upper"}, work.Path());
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 5);
     EXPECT_TRUE(std::filesystem::exists(work / "run.log"));
 }
 
@@ -141,7 +142,7 @@ TEST(LumoraCheck, LogSwitchWithoutValueWritesNoLog) {
         TempDisc work;
         const RunResult result =
             RunCheck({logSwitch, "-log:late.log", kDiscs + "/upper"}, work.Path());
-        EXPECT_EQ(result.exitCode, 0) << logSwitch;
+        EXPECT_EQ(result.exitCode, 5) << logSwitch;
         EXPECT_TRUE(std::filesystem::is_empty(work.Path())) << logSwitch;
     }
 }
@@ -185,7 +186,7 @@ TEST(LumoraCheck, WarnsWhenTheFileIsNotUtf8) {
     std::ofstream(disc / "autorun.inf", std::ios::binary)
         << "\xEF\xBB\xBF[Lumora Info]\r\nWindowTitle=Caf\xE9\r\n[MenuEntries]\r\nCount=0\r\n";
     const RunResult result = RunCheck({disc.Path()});
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.exitCode, 5) << result.err;
     EXPECT_NE(result.out.find("Caf\xC3\xA9"), std::string::npos) << result.out;
     EXPECT_NE(result.err.find("not UTF-8: " + (disc / "autorun.inf")), std::string::npos)
         << result.err;
@@ -206,12 +207,217 @@ TEST(LumoraCheck, ReadsUtf16WithoutAWarning) {
 
 TEST(LumoraCheck, AbsoluteFolderWithTrailingSlash) {
     const RunResult result = RunCheck({kDiscs + "/upper/"});
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 5);
     EXPECT_NE(result.out.find("\"BaseFolder\": \"" + kDiscs + "/upper\""), std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find("\"CDIconFile\": \"" + kDiscs + "/upper/DISC.ICO\""),
               std::string::npos)
         << result.out;
+}
+
+// The disc checker: one mistake per disc, each with the warning it must give; a disc without
+// mistakes gives none and exit status 0.
+const std::string kGoodDisc = "[autorun]\r\n"                                              // 1
+                              "open=LumoraMenuLauncher\r\n"                                // 2
+                              "label=T10\r\n"                                              // 3
+                              "[Lumora Info]\r\n"                                          // 4
+                              "windowtitle=T10\r\n"                                        // 5
+                              "MenuEntries.Count=1\r\n"                                    // 6
+                              "MenuEntries.1.Title=Guide\r\n"                              // 7
+                              "MenuEntries.1.Items.Count=1\r\n"                            // 8
+                              "MenuEntries.1.Items.1.Type=OpenDocument\r\n"                // 9
+                              "MenuEntries.1.Items.1.Action.FileName=docs\\guide.txt\r\n"; // 10
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// A GIF of one pixel.
+const std::string kGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04"
+                       "\x01\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02"
+                       "D\x01\x00;",
+                       43);
+
+TEST(LumoraCheck, EachMistakeGivesItsWarning) {
+    struct Case {
+        const char* name;
+        std::string inf;
+        std::map<std::string, std::string> files;
+        int exitCode;
+        std::string warning; // after "warning: DISC/autorun.inf"
+    } const cases[] = {
+        {"unknown key, a slip of the keyboard",
+         kGoodDisc + "WindowTitel=T10\r\n",
+         {},
+         5,
+         ":11: [Lumora Info] WindowTitel: unknown key; did you mean \"WindowTitle\"?"},
+        {"unknown key of a menu entry",
+         kGoodDisc + "MenuEntries.1.Titel=Guide\r\n",
+         {},
+         5,
+         ":11: [Lumora Info] MenuEntries.1.Titel: unknown key; did you mean "
+         "\"MenuEntries.1.Title\"?"},
+        {"unknown key far from any name",
+         kGoodDisc + "Sparkles=1\r\n",
+         {},
+         5,
+         ":11: [Lumora Info] Sparkles: unknown key: the menu does not read it"},
+        {"unknown key of [autorun]",
+         Replace(kGoodDisc, "label=", "lable="),
+         {},
+         5,
+         ":3: [autorun] lable: unknown key; did you mean \"label\"?"},
+        {"unknown section",
+         Replace(kGoodDisc, "[Lumora Info]", "[Lumora Inf]"),
+         {},
+         5,
+         ":4: unknown section [Lumora Inf]; did you mean [Lumora Info]?"},
+        {"font key without its switch",
+         kGoodDisc + "CustomTextFont.Name=Verdana\r\n",
+         {},
+         5,
+         ":11: [Lumora Info] CustomTextFont.Name: read only when UseCustomTextFont=1"},
+        {"entry beyond the entry count",
+         kGoodDisc + "MenuEntries.2.Title=Extra\r\n",
+         {},
+         5,
+         ":11: [Lumora Info] MenuEntries.2.Title: beyond MenuEntries.Count (1): the menu does not "
+         "read it"},
+        {"item beyond the item count",
+         kGoodDisc + "MenuEntries.1.Items.2.Type=Exit\r\n",
+         {},
+         5,
+         ":11: [Lumora Info] MenuEntries.1.Items.2.Type: beyond MenuEntries.1.Items.Count (1)"},
+        {"a disc that shows nothing and runs nothing",
+         Replace(kGoodDisc, "MenuEntries.Count=1", "MenuEntries.Count=0"),
+         {},
+         5,
+         ":6: [Lumora Info] MenuEntries.Count: the disc shows no window and runs nothing"},
+        {"unknown action type",
+         Replace(kGoodDisc, "Type=OpenDocument", "Type=OpenDocumnet"),
+         {},
+         1,
+         ":9: [Lumora Info] MenuEntries.1.Items.1.Type: unknown action type \"OpenDocumnet\" (did "
+         "you mean \"OpenDocument\"?); the types are NoAction, OpenDocument, OpenFolder, "
+         "BrowseCD, Exit, OpenURL"},
+        {"absolute path",
+         Replace(kGoodDisc, "docs\\guide.txt", "C:\\docs\\guide.txt"),
+         {},
+         5,
+         ":10: [Lumora Info] MenuEntries.1.Items.1.Action.FileName: absolute path "
+         "\"C:\\docs\\guide.txt\""},
+        {"a path above the disc's root",
+         Replace(kGoodDisc, "docs\\guide.txt", "docs\\..\\..\\guide.txt"),
+         {},
+         5,
+         ":10: [Lumora Info] MenuEntries.1.Items.1.Action.FileName: the path "
+         "\"docs\\..\\..\\guide.txt\" leaves the disc"},
+        {"another letter case than on the disc",
+         Replace(kGoodDisc, "docs\\guide.txt", "DOCS\\Guide.TXT"),
+         {},
+         5,
+         ":10: [Lumora Info] MenuEntries.1.Items.1.Action.FileName: the letter case differs from "
+         "the name on the disc, \"docs/guide.txt\""},
+        {"a background that does not decode",
+         kGoodDisc + "BackgroundPictureRelativeFileName=back.jpg\r\n",
+         {{"back.jpg", "not a JPEG at all"}},
+         5,
+         ":11: [Lumora Info] BackgroundPictureRelativeFileName: the picture \"back.jpg\" does not "
+         "decode"},
+        {"a background in another format than its name says",
+         kGoodDisc + "BackgroundPictureRelativeFileName=back.tif\r\n",
+         {{"back.tif", kGif}},
+         5,
+         ":11: [Lumora Info] BackgroundPictureRelativeFileName: the picture \"back.tif\" is a GIF "
+         "picture named .tif"},
+        {"an icon file that does not decode",
+         Replace(kGoodDisc, "label=T10", "label=T10\r\nicon=disc.ico"),
+         {{"disc.ico", std::string("\0\0\1\0\1\0", 6)}},
+         5,
+         ":4: [autorun] icon: the icon \"disc.ico\" does not load: Stream read error"},
+        {"a program without icons as the icon",
+         Replace(kGoodDisc, "label=T10", "label=T10\r\nicon=setup.exe,0"),
+         {{"setup.exe", "MZ" + std::string(100, '\0')}},
+         5,
+         ":4: [autorun] icon: the icon \"setup.exe\" does not load: Not a Windows program or "
+         "library"},
+        {"NUL bytes: not text",
+         kGoodDisc + std::string("WindowWidth=4\0\0\r\n", 17),
+         {},
+         5,
+         ": autorun.inf holds NUL bytes"},
+        {"UTF-32",
+         std::string("\xFF\xFE\0\0", 4) + kGoodDisc,
+         {},
+         5,
+         ": autorun.inf is in UTF-32, an encoding the menu cannot decode"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDisc disc;
+        disc.Write("docs/guide.txt", "Guide\n");
+        disc.Write("autorun.inf", c.inf);
+        for (const auto& [name, content] : c.files)
+            disc.Write(name, content);
+        const RunResult result = RunCheck({disc.Path()});
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        const std::string expected = "warning: " + (disc / "autorun.inf") + c.warning;
+        EXPECT_NE(result.err.find(expected), std::string::npos)
+            << "expected: " << expected << "\nstderr: " << result.err;
+        if (c.exitCode == 5) {
+            EXPECT_NE(result.out.find("\"Warnings\": [\n    {\n      \"Line\": "),
+                      std::string::npos)
+                << result.out;
+        }
+    }
+}
+
+TEST(LumoraCheck, DiscsWithoutMistakesGiveNoWarnings) {
+    TempDisc good;
+    good.Write("autorun.inf", kGoodDisc);
+    good.Write("docs/guide.txt", "Guide\n");
+    const std::string example = LUMORA_TEST_DATA_DIR "/../../example-disc";
+    for (const std::string& disc : {good.Path(), example}) {
+        SCOPED_TRACE(disc);
+        const RunResult result = RunCheck({disc});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_NE(result.out.find("\"Warnings\": []"), std::string::npos) << result.out;
+    }
+}
+
+TEST(LumoraCheck, PathsThroughLinksAndOversizedFiles) {
+    TempDisc outside;
+    outside.Write("secret.txt", "outside\n");
+    TempDisc disc;
+    disc.Write("autorun.inf", Replace(kGoodDisc, "docs\\guide.txt", "docs\\link.txt"));
+    std::filesystem::create_directories(disc / "docs");
+    std::filesystem::create_symlink(outside / "secret.txt", disc / "docs/link.txt");
+    RunResult result = RunCheck({disc.Path()});
+    EXPECT_EQ(result.exitCode, 5);
+    EXPECT_NE(result.err.find(":10: [Lumora Info] MenuEntries.1.Items.1.Action.FileName: the path "
+                              "\"docs\\link.txt\" leads outside the disc through a symbolic link"),
+              std::string::npos)
+        << result.err;
+
+    // Larger than the menu reads: the file is sparse, so the test writes almost nothing.
+    TempDisc large;
+    large.Write("autorun.inf", kGoodDisc);
+    std::filesystem::resize_file(large / "autorun.inf", (64u << 20) + 1);
+    result = RunCheck({large.Path()});
+    EXPECT_EQ(result.exitCode, 5);
+    EXPECT_NE(result.err.find("warning: " + (large / "autorun.inf") +
+                              ": autorun.inf is too large to load (67108865 bytes"),
+              std::string::npos)
+        << result.err;
+}
+
+TEST(LumoraCheck, HelpNamesTheExitStatusOfWarnings) {
+    const RunResult result = RunCheck({"--help"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.out.find("5 loaded with warnings"), std::string::npos) << result.out;
 }
 
 } // namespace

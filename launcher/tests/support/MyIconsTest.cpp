@@ -602,7 +602,7 @@ TEST(PeIcons, BrokenModulesGiveErrorsNotHangs) {
         {"type directory is the root", cycle, "Invalid resource id"},
         {"directory points at itself", selfLoop, "Invalid resource id"},
         {"entry count beyond the file", hugeCount, "Invalid resource size"},
-        {"no resource directory", noResources, "Resource not found"},
+        {"no resource directory", noResources, "There are no icons with index 0"},
         {"too many sections", manySections, "Invalid resource id"},
         {"resource section cut off", cut, "Invalid resource size"},
     };
@@ -631,6 +631,108 @@ TEST(PeIcons, BrokenModulesGiveErrorsNotHangs) {
         EXPECT_FALSE(ExtractIconHandles(path, 0, &large, &small)) << c.Name;
         EXPECT_FALSE(ExtractIconHandles(path, -154, &large, &small)) << c.Name;
     }
+}
+
+std::uint32_t Get32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+// A group of 256 icons whose language directories all are one directory of `named` entries
+// (every one naming the same string) and `ids` entries, each leading to the first icon's data.
+std::string SharedLanguageDirectoryModule(unsigned named, unsigned ids) {
+    std::vector<Resource> resources;
+    std::vector<GroupEntry> entries;
+    for (unsigned id = 1; id <= 256; ++id) {
+        resources.push_back({kRtIcon, id, "", IconResourceData(16, 4)});
+        entries.push_back({16, 16, 4, 0, static_cast<std::uint16_t>(id)});
+    }
+    resources.push_back({kRtGroupIcon, 1, "", MakeGroup(entries)});
+    std::string file = MakePeFile(resources);
+    const std::size_t root = kPeResourceFileOffset;
+    std::size_t sectionSize = file.size() - root;
+    // The icon type is the first root entry; its first member's language directory has the
+    // data entry that every hostile entry names.
+    const std::uint32_t iconTypeDir = Get32(file, root + 16 + 4) & 0x7FFFFFFFu;
+    const std::uint32_t firstLanguages = Get32(file, root + iconTypeDir + 16 + 4) & 0x7FFFFFFFu;
+    const std::uint32_t dataEntry = Get32(file, root + firstLanguages + 16 + 4);
+    std::string hostile;
+    const std::size_t nameAt = sectionSize;
+    Put16(hostile, 1);
+    Put16(hostile, 'A');
+    const std::size_t directoryAt = sectionSize + hostile.size();
+    for (int i = 0; i < 3; ++i)
+        Put32(hostile, 0);
+    Put16(hostile, named);
+    Put16(hostile, ids);
+    for (unsigned i = 0; i < named; ++i) {
+        Put32(hostile, 0x80000000u | static_cast<std::uint32_t>(nameAt));
+        Put32(hostile, dataEntry);
+    }
+    for (unsigned i = 0; i < ids; ++i) {
+        Put32(hostile, 1033 + i);
+        Put32(hostile, dataEntry);
+    }
+    file += hostile;
+    sectionSize += hostile.size();
+    for (unsigned i = 0; i < 256; ++i)
+        Patch32(file, root + iconTypeDir + 16 + 8 * i + 4,
+                0x80000000u | static_cast<std::uint32_t>(directoryAt));
+    const std::size_t sectionHeader = 0x40 + 24 + 224;
+    Patch32(file, sectionHeader + 8, static_cast<std::uint32_t>(sectionSize));
+    Patch32(file, sectionHeader + 16, static_cast<std::uint32_t>(sectionSize));
+    return file;
+}
+
+TEST(PeIcons, SharedLanguageDirectoryIsReadOnce) {
+    TempDir dir;
+    // Within the reader's bounds: loads, all 256 images from the one shared directory.
+    const std::string shared = dir.File("shared.dll");
+    WriteFile(shared, SharedLanguageDirectoryModule(2000, 30000));
+    TMyIcon icon;
+    icon.LoadIconFile(shared, 0);
+    EXPECT_EQ(icon.ImageCount(), 256u);
+    // 131,070 entries: more directory than any real module holds, refused at once instead of
+    // keeping the menu busy for many seconds.
+    const std::string hostile = dir.File("hostile.dll");
+    WriteFile(hostile, SharedLanguageDirectoryModule(0xFFFF, 0xFFFF));
+    EXPECT_EQ(ErrorOf([&] {
+                  TMyIcon other;
+                  other.LoadIconFile(hostile, 0);
+              }),
+              "Invalid resource id");
+}
+
+TEST(PeIcons, ModuleWithoutResourcesHasNoIconIndex) {
+    std::string module = MakePeFile({{kRtIcon, 1, "", IconResourceData(16, 4)}});
+    Patch32(module, 0x40 + 24 + 96 + 16, 0); // no resource directory
+    TempDir dir;
+    const std::string path = dir.File("plain.exe");
+    WriteFile(path, module);
+    for (std::int64_t index : {0, 1, 7})
+        EXPECT_EQ(ErrorOf([&] {
+                      TMyIcon icon;
+                      icon.LoadIconFile(path, index);
+                  }),
+                  "There are no icons with index " + std::to_string(index));
+    EXPECT_EQ(ErrorOf([&] {
+                  TMyIcon icon;
+                  icon.LoadIconFile(path, -1);
+              }),
+              "Resource not found");
+}
+
+TEST(ExeFile, OpensOnlyRegularFiles) {
+    TempDir dir;
+    const std::string fifo = dir.File("pipe.exe"); // opening it for reading would block
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(ErrorOf([&] { TMyExeFile exe(fifo); }),
+              "Cannot open file \"" + fifo + "\". Not a regular file");
+    EXPECT_THROW(TMyExeFile(dir.Path().string()), EFOpenError); // a folder
+    TMyIconImagePtr large, small;
+    EXPECT_FALSE(ExtractIconHandles(fifo, 0, &large, &small));
 }
 
 TEST(ShellIcons, ThemeNamesWithDiscDriveFallback) {
