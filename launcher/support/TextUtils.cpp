@@ -1,5 +1,7 @@
 #include "support/TextUtils.h"
 
+#include "support/StaleTemporaries.h"
+
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -347,6 +349,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
     if (replacing &&
         (!S_ISREG(old.st_mode) || ::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0))
         return false;
+    RemoveDeadWritersTemporaries(*target);
     static std::atomic<unsigned> counter{0};
     std::string temp;
     int fd = -1;
