@@ -38,6 +38,10 @@ qsizetype OpenDescriptors() {
         .size();
 }
 
+QString FirstBox(const MessageBoxAnswerer& answerer) {
+    return answerer.boxes.empty() ? QString() : answerer.boxes.front().text;
+}
+
 } // namespace
 
 class WindowSoakTest : public QObject {
@@ -78,14 +82,14 @@ class WindowSoakTest : public QObject {
             QTRY_VERIFY_WITH_TIMEOUT(window.Transfers().ProbeHasRun(), 5000);
             window.Read();
             QTRY_VERIFY_WITH_TIMEOUT(!window.Transfers().Busy(), 60000);
-            QVERIFY2(answerer.boxes.empty(), qPrintable(answerer.boxes.front().text));
+            QVERIFY2(answerer.boxes.empty(), qPrintable(FirstBox(answerer)));
             QCOMPARE(window.Contents(), sample);
 
             QTRY_VERIFY_WITH_TIMEOUT(window.Transfers().ProbeHasRun(), 5000);
             window.Write();
             QTRY_VERIFY_WITH_TIMEOUT(!window.Transfers().Busy() && window.ProbeTimer().isActive(),
                                      60000);
-            QVERIFY2(answerer.boxes.empty(), qPrintable(answerer.boxes.front().text));
+            QVERIFY2(answerer.boxes.empty(), qPrintable(FirstBox(answerer)));
             QVERIFY(window.Transfers().Results().empty());
             // The same moment of every cycle: the radio answers, so the port is open.
             QTRY_VERIFY_WITH_TIMEOUT(window.Light()->Connected(), 20000);
