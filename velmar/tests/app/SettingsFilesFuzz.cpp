@@ -64,13 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < listed.size() && i < 4; ++i) {
         (void)ReadAccount(listed[i].name);
     }
-    // A sign-in: only a record that is not a hash is cheap to check, and only a record that
-    // holds the password itself may let it in.
+    // A sign-in with a password the record does not hold is refused. (A plain record that does
+    // hold it signs in and is rewritten as a hash, which costs a second or more; that path has
+    // its own tests.) Hashes are not tried: each costs as much.
     if (!listed.empty()) {
         const std::string value = ReadAccount(listed.front().name);
         const std::string_view record = value.size() > 1 ? std::string_view(value).substr(1) : "";
-        if (!IsHashedRecord(record) && CheckLogin(listed.front().name, "fuzz") &&
-            record != "fuzz") {
+        if (!IsHashedRecord(record) && record != "fuzz" &&
+            CheckLogin(listed.front().name, "fuzz")) {
             std::abort();
         }
     }
