@@ -1,5 +1,6 @@
 #include "support/TextUtils.h"
 
+#include "support/StaleTemporaries.h"
 #include "support/Utf16Text.h"
 
 #include <algorithm>
@@ -467,6 +468,7 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
     if (replacing &&
         (!S_ISREG(old.st_mode) || ::faccessat(AT_FDCWD, target->c_str(), W_OK, AT_EACCESS) != 0))
         return false;
+    RemoveDeadWritersTemporaries(*target);
     static std::atomic<unsigned> counter{0};
     std::string temp;
     int fd = -1;

@@ -2,6 +2,7 @@
 
 #include "data/AtomicFile.h"
 #include "data/ImageFile.h"
+#include "data/StaleTemporaries.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -183,6 +184,7 @@ BackupResult KeepBackupIn(const fs::path& folder, const RadioImage& image, Backu
         // Backups hold the radio's configuration; only their owner reads them.
         fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
+    RemoveDeadBackupTemporaries(folder.string());
     const std::string text = FormatImageText(BackupFileImage(image, kind));
     const std::string base = Stamp(now) + "_" + std::string(Direction(kind));
     AtomicWriteOptions options;

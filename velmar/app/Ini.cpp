@@ -1,6 +1,7 @@
 #include "app/Ini.h"
 
 #include "app/IniDocument.h"
+#include "data/StaleTemporaries.h"
 
 #include <cerrno>
 #include <cstring>
@@ -163,6 +164,7 @@ bool CIni::ReplaceFile(const std::string& contents) {
         keepOwner = true;
     }
 
+    RemoveUnlockedTemporaries(target.string()); // the caller holds the file's lock
     std::string tempName = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
     if (fd < 0) {

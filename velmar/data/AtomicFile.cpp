@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "StaleTemporaries.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -129,6 +131,7 @@ std::optional<std::string> WriteFileAtomically(const std::string& path, std::str
     if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
         return failure(errno);
     }
+    RemoveDeadWritersTemporaries(path);
     std::string temp;
     int fd = -1;
     const mode_t createMode = options.mode ? static_cast<mode_t>(*options.mode & 0777) : 0666;

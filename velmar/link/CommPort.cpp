@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -13,12 +14,16 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
 namespace velmar {
 
 namespace {
+
+// How long a request waits for the reader to take bytes that arrived before it.
+constexpr std::chrono::milliseconds kHandOverLimit{500};
 
 std::string SystemText(int error) {
     return std::strerror(error);
@@ -317,6 +322,15 @@ bool CCommPort::Write(const CommFrame& frame) {
     if (!open_.load() || fd < 0) {
         status_ = kNoHandle;
         return false;
+    }
+    // The purge below is for what is stale. A reply that reached the port in time, but that
+    // the reader (below normal priority) has not yet taken because the machine is busy, is
+    // handed over first: purging it turned answers that came in time into lost attempts, and
+    // on a loaded desktop three of them into "Handshaking failed". An idle line costs nothing.
+    const auto handOverUntil = std::chrono::steady_clock::now() + kHandOverLimit;
+    for (int waiting = 0; monitoring_.load() && ::ioctl(fd, FIONREAD, &waiting) == 0 &&
+                          waiting > 0 && std::chrono::steady_clock::now() < handOverUntil;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     {
         // Every frame goes into an emptied port, and a reply that broke off is not finished
