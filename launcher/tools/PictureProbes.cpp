@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLoggingCategory>
 
 namespace lumora {
 
@@ -42,6 +43,9 @@ std::string IconProblem(const std::string& path, std::int64_t index) {
 } // namespace
 
 TPictureProbes WindowPictureProbes() {
+    // A picture that does not decode is reported as a warning of ours; the readers' own
+    // complaints would only repeat it in other words.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
     return {BackgroundProblem, IconProblem};
 }
 

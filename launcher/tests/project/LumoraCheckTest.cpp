@@ -200,7 +200,8 @@ TEST(LumoraCheck, ReadsUtf16WithoutAWarning) {
                        "W\0i\0n\0d\0o\0w\0T\0i\0t\0l\0e\0=\0\xAC\x20\r\0\n\0",
                        62);
     const RunResult result = RunCheck({disc.Path()});
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    // Its one warning is the empty menu.
+    EXPECT_EQ(result.exitCode, 5) << result.err;
     EXPECT_NE(result.out.find("\xE2\x82\xAC"), std::string::npos) << result.out;
     EXPECT_EQ(result.err.find("not UTF-8"), std::string::npos) << result.err;
 }

@@ -291,7 +291,10 @@ class WindowFaultsTest : public QObject {
             window.Write();
             QTRY_VERIFY_WITH_TIMEOUT(!window.Transfers().Busy(), 60000);
             QTRY_VERIFY_WITH_TIMEOUT(!answerer.boxes.empty(), 20000);
-            QCOMPARE(answerer.boxes.back().text, QStringLiteral("Handshaking failed"));
+            // Stopped after 40 blocks: the radio holds part of the new data.
+            QCOMPARE(answerer.boxes.back().text,
+                     QStringLiteral("Handshaking failed\nThe radio may now hold part of the new "
+                                    "data; write it again."));
         }
         CVelmarDlg& window = *window_;
         QTRY_VERIFY_WITH_TIMEOUT(!window.Light()->Connected(), 20000);
