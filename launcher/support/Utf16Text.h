@@ -18,6 +18,9 @@ TTextEncoding Utf16MarkOf(std::string_view bytes);
 std::string DecodeUtf16Text(std::string_view bytes, TTextEncoding encoding,
                             bool* lossless = nullptr);
 
+// Appends the UTF-8 sequence of code point cp.
+void AppendUtf8(std::string& out, char32_t cp);
+
 // The bytes of UTF-8 text stored in encoding: for UTF-16 with its mark. Bytes returns the text.
 std::string EncodeText(std::string_view text, TTextEncoding encoding);
 
