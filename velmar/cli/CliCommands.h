@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/EditorContents.h"
+#include "data/RadioImage.h"
 
 #include <optional>
 #include <string>
@@ -31,6 +32,11 @@ int RunPrint(const Args& args);
 
 // Reads an image file (.bin) or editor contents (.json); the problem's text on failure.
 std::optional<std::string> ReadEditorInput(const std::string& path, EditorContents& contents);
+
+// Loads IN.bin for a write: its low copy's editor contents, validated, and the image made
+// ready for the radio in prepared. The exit status when it cannot be written (reason printed).
+std::optional<int> LoadImageToWrite(const std::string& path, RadioImage& image,
+                                    EditorContents& contents, RadioImage& prepared);
 
 // Prints "velmar-cli: <message>" and the hint to --help on stderr; returns kExitUsage.
 int UsageError(const std::string& message);

@@ -252,18 +252,11 @@ int RunFleetWrite(const Args& args) {
         return UsageError(error);
     }
     RadioImage image{};
-    if (const auto failure = LoadImageFile(parsed->file, image)) {
-        std::cerr << "velmar-cli: " << *failure << '\n';
-        return kExitUsage;
-    }
     EditorContents contents;
-    DecodeCopy(image, Copy::Low, contents);
-    if (const auto failure = ValidateAll(contents)) {
-        std::cerr << "velmar-cli: " << *failure << '\n';
-        return kExitFailed;
+    RadioImage prepared{};
+    if (const auto status = LoadImageToWrite(parsed->file, image, contents, prepared)) {
+        return *status;
     }
-    RadioImage prepared = image;
-    PrepareForWrite(contents, prepared);
 
     FleetOptions options;
     options.verify = parsed->verify;

@@ -221,6 +221,22 @@ int RunRead(const Args& args) {
     return kExitOk;
 }
 
+std::optional<int> LoadImageToWrite(const std::string& path, RadioImage& image,
+                                    EditorContents& contents, RadioImage& prepared) {
+    if (const auto failure = LoadImageFile(path, image)) {
+        std::cerr << "velmar-cli: " << *failure << '\n';
+        return kExitUsage;
+    }
+    DecodeCopy(image, Copy::Low, contents);
+    if (const auto failure = ValidateAll(contents)) {
+        std::cerr << "velmar-cli: " << *failure << '\n';
+        return kExitFailed;
+    }
+    prepared = image;
+    PrepareForWrite(contents, prepared);
+    return std::nullopt;
+}
+
 int RunWrite(const Args& args) {
     if (IsFleetWrite(args)) {
         return RunFleetWrite(args);
@@ -239,18 +255,11 @@ int RunWrite(const Args& args) {
         return UsageError(error);
     }
     RadioImage image{};
-    if (const auto failure = LoadImageFile(parsed->file, image)) {
-        std::cerr << "velmar-cli: " << *failure << '\n';
-        return kExitUsage;
-    }
     EditorContents contents;
-    DecodeCopy(image, Copy::Low, contents);
-    if (const auto failure = ValidateAll(contents)) {
-        std::cerr << "velmar-cli: " << *failure << '\n';
-        return kExitFailed;
+    RadioImage written{};
+    if (const auto status = LoadImageToWrite(parsed->file, image, contents, written)) {
+        return *status;
     }
-    RadioImage written = image;
-    PrepareForWrite(contents, written);
     ReportBackup(KeepBackup(written, BackupKind::Write));
     const CStopSignals stop;
     const TransferEnd end = RunTransfer(true, ChoosePort(*parsed), contents, image, stop);
