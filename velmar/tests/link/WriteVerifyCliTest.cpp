@@ -1,4 +1,6 @@
 // velmar-cli write --verify and the backups of read and write, against velmar-sim.
+#include "tests/link/SimProcesses.h"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -20,6 +22,8 @@ namespace velmar {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Pointers;
+using testing::Sim;
 
 struct Outcome {
     int exitCode = -1;
@@ -34,88 +38,17 @@ std::string ReadAll(const fs::path& path) {
     return text.str();
 }
 
-std::vector<char*> Pointers(std::vector<std::string>& texts) {
-    std::vector<char*> pointers;
-    for (auto& text : texts) {
-        pointers.push_back(text.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 Outcome RunProgram(std::vector<std::string> argv, const fs::path& dir,
                    const std::vector<std::string>& extraEnv) {
-    const fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    // The given variables replace inherited ones (getenv takes the first of a name).
-    std::vector<std::string> env = extraEnv;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('=') + 1);
-        if (std::none_of(extraEnv.begin(), extraEnv.end(),
-                         [&name](const std::string& x) { return x.starts_with(name); })) {
-            env.push_back(entry);
-        }
-    }
-    auto args = Pointers(argv);
-    auto envp = Pointers(env);
-    pid_t pid = 0;
+    testing::Process program(std::move(argv), dir, extraEnv);
     Outcome outcome;
-    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data()) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    outcome.out = ReadAll(out);
-    outcome.err = ReadAll(err);
+    outcome.exitCode = program.Wait();
+    outcome.out = program.Out();
+    outcome.err = program.Err();
     return outcome;
 }
 
-// velmar-sim in its own process; it prints its terminal's path first.
-class Sim {
-  public:
-    explicit Sim(std::vector<std::string> options) {
-        int fds[2];
-        EXPECT_EQ(pipe(fds), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        options.insert(options.begin(), VELMAR_SIM_PATH);
-        auto args = Pointers(options);
-        EXPECT_EQ(posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        FILE* out = fdopen(fds[0], "r");
-        char line[512] = {};
-        if (out != nullptr && fgets(line, sizeof line, out) != nullptr) {
-            path_ = line;
-            path_.erase(path_.find_last_not_of('\n') + 1);
-        }
-        if (out != nullptr) {
-            fclose(out);
-        }
-        EXPECT_FALSE(path_.empty()) << "velmar-sim printed no terminal";
-    }
-    ~Sim() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& Path() const { return path_; }
-
-  private:
-    pid_t pid_ = -1;
-    std::string path_;
-};
-
-class WriteVerify : public testing::Test {
+class WriteVerify : public ::testing::Test {
   protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "velmar-verify-XXXXXX").string();
