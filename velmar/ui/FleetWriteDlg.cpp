@@ -111,11 +111,11 @@ CFleetWriteDlg::CFleetWriteDlg(const RadioImage& image, const std::vector<std::s
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(MakeBuddyLabel(QStringLiteral("&Radios:"), portList_));
-    layout->addWidget(portList_);
+    layout->addWidget(portList_, 1);
     layout->addLayout(addRow);
     layout->addWidget(verifyBox_);
     layout->addWidget(MakeBuddyLabel(QStringLiteral("R&esults:"), results_));
-    layout->addWidget(results_, 1);
+    layout->addWidget(results_, 2);
     layout->addWidget(buttons);
     SyncButtons();
 }
