@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -155,16 +156,20 @@ bool CSimRadio::Listen(std::chrono::steady_clock::time_point until, bool untilDa
         if (stopping_ || hungUp_.load()) {
             return false;
         }
-        int timeout = -1;
+        // A wait to the microsecond: at 9600 baud a byte takes 1.04 ms, and a wait rounded up
+        // to whole milliseconds would slow the simulated wire by a few per cent.
+        timespec timeout{};
         if (!untilData) {
             const auto left = until - std::chrono::steady_clock::now();
             if (left <= std::chrono::steady_clock::duration::zero()) {
                 return true;
             }
-            timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+            timeout.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+            timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
         }
         std::array<pollfd, 2> fds{pollfd{master_, POLLIN, 0}, pollfd{wake_, POLLIN, 0}};
-        const int ready = ::poll(fds.data(), fds.size(), timeout);
+        const int ready = ::ppoll(fds.data(), fds.size(), untilData ? nullptr : &timeout, nullptr);
         if (ready < 0 && errno != EINTR) {
             stopping_ = true;
             return false;
