@@ -2,9 +2,7 @@
 
 #include "AboutDlg.h"
 #include "ChangePassword.h"
-#include "ChannelPages.h"
 #include "EditCommands.h"
-#include "FileCommands.h"
 #include "KeyboardAccess.h"
 #include "MessageBoxes.h"
 #include "ScreenFit.h"
