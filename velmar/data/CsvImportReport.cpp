@@ -38,4 +38,18 @@ std::vector<std::string> CsvImportReport(const CsvImport& result) {
     return lines;
 }
 
+CsvImportVerdict JudgeCsvImport(const CsvImport& result) {
+    CsvImportVerdict verdict;
+    verdict.lines = CsvImportReport(result);
+    verdict.taken = !result.fileError && result.imported > 0;
+    if (verdict.taken && result.invalid) {
+        verdict.lines.push_back(
+            "The imported channels need correcting before they are saved or written: " +
+            *result.invalid);
+    }
+    verdict.showReport = !verdict.taken || result.imported < result.rows || !result.notes.empty() ||
+                         result.invalid.has_value();
+    return verdict;
+}
+
 } // namespace velmar

@@ -24,4 +24,14 @@ inline constexpr std::size_t kReportedSkippedRows = 20;
 // kReportedSkippedRows skipped rows followed by "…and N more" for the rest, then the notes.
 std::vector<std::string> CsvImportReport(const CsvImport& result);
 
+// What the window makes of an import: the editor takes the channels only when the file gave at
+// least one; the report is shown whenever a row was not taken, the file had notes or an error,
+// or the channels taken need correcting (a line says so).
+struct CsvImportVerdict {
+    bool taken = false;
+    bool showReport = false;
+    std::vector<std::string> lines;
+};
+CsvImportVerdict JudgeCsvImport(const CsvImport& result);
+
 } // namespace velmar

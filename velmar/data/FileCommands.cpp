@@ -27,4 +27,15 @@ SaveOutcome SaveEditorToFile(const EditorContents& contents, const std::string& 
     return {};
 }
 
+std::string WithDefaultExtension(std::string path, std::string_view extension) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = path.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && dot >= nameStart && dot + 1 < path.size();
+    if (!hasExtension) {
+        path += extension;
+    }
+    return path;
+}
+
 } // namespace velmar

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace velmar {
 
@@ -22,5 +23,10 @@ struct SaveOutcome {
 };
 SaveOutcome SaveEditorToFile(const EditorContents& contents, const std::string& path,
                              RadioImage& image);
+
+// A file name chosen without an extension gets extension (".bin", ".csv"); a name with one keeps
+// it. The extension is what follows the last dot of the name's last part, so "notes." and
+// "folder.d/name" have none and ".hidden" has one.
+std::string WithDefaultExtension(std::string path, std::string_view extension);
 
 } // namespace velmar

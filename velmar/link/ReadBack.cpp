@@ -85,4 +85,8 @@ VerifyOutcome JudgeReadBack(const ReadBackResult& back, const RadioImage& writte
     return {true, "Verified: the radio holds what was written"};
 }
 
+bool WriteWentThrough(std::size_t resultsPosted, std::size_t transfersStarted) {
+    return resultsPosted < transfersStarted;
+}
+
 } // namespace velmar

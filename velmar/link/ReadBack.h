@@ -45,4 +45,9 @@ struct VerifyOutcome {
 VerifyOutcome JudgeReadBack(const ReadBackResult& back, const RadioImage& written,
                             const RadioImage& read);
 
+// Whether a write and its automatic repeat left the radio written, from what the transfer
+// control counted since the write command: a failed transfer posts one result and a successful
+// one none, so some transfer went through when fewer results than transfers were posted.
+bool WriteWentThrough(std::size_t resultsPosted, std::size_t transfersStarted);
+
 } // namespace velmar

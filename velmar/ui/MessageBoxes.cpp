@@ -47,6 +47,16 @@ bool ConfirmNotify(QWidget* parent, const QString& text) {
            QMessageBox::Ok;
 }
 
+void ShowOutcome(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                 const QString& text) {
+    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
+    box.setAccessibleName(caption);
+    // File contents and paths appear in these texts; none of it is markup.
+    box.setTextFormat(Qt::PlainText);
+    WidenForTitle(box);
+    box.exec();
+}
+
 QIcon ApplicationIcon() {
     return QIcon(QStringLiteral(":/velmar/icons/velmar.svg"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QMessageBox>
 #include <QString>
 #include <string_view>
 
@@ -18,6 +19,10 @@ void ShowNotify(QWidget* parent, const QString& text);
 void ShowAppMessage(QWidget* parent, const QString& text);
 // A "Notify" box with OK and Cancel; true when OK was chosen.
 bool ConfirmNotify(QWidget* parent, const QString& text);
+// The outcome of a command ("Import CSV", "Write and verify"): a box captioned, and named for
+// screen readers, after the command, with one OK button.
+void ShowOutcome(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
+                 const QString& text);
 
 // The application icon (":/velmar/icons/velmar.svg").
 QIcon ApplicationIcon();

@@ -2,57 +2,37 @@
 
 #include "AboutDlg.h"
 #include "ChangePassword.h"
-#include "ChannelPages.h"
 #include "EditCommands.h"
-#include "FleetWriteDlg.h"
 #include "KeyboardAccess.h"
 #include "MessageBoxes.h"
-#include "ProcessDlg.h"
-#include "QtWindowThread.h"
 #include "ScreenFit.h"
 #include "SerialPortSetting.h"
 #include "SettingsPanel.h"
 #include "StatusLight.h"
 #include "UserLoginDlg.h"
 #include "UserManagement.h"
-#include "data/AtomicFile.h"
-#include "data/ChannelCsv.h"
-#include "data/CopyCodec.h"
-#include "data/CsvImportReport.h"
-#include "data/FileCommands.h"
-#include "data/PrintHeader.h"
 #include "data/Validation.h"
 #include "grid/ChannelGrid.h"
 #include "grid/ChannelModel.h"
-#include "link/OfferedPorts.h"
-#include "users/Accounts.h"
+#include "users/LevelRights.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <system_error>
 
 namespace velmar {
 namespace {
 
 const QString kCaption = QStringLiteral("About Tervane T10 (For outside the USA and Canada)");
-constexpr int kProbePeriodMs = 1000;
-constexpr int kVerifyPollMs = 100;
-const QString kCsvFilter = QStringLiteral("CSV Files (*.csv)");
 
 bool IsEnterKey(QEvent* event) {
     const QEvent::Type type = event->type();
@@ -79,6 +59,16 @@ CVelmarDlg::CVelmarDlg(QWidget* parent) : QMainWindow(parent) {
         *this, contents_, *grid_, *panel_,
         CEditCommands::Hooks{[this] { ShowDecoded(); }, [this] { return Save(); },
                              [this](const QString& text) { statusText_->setText(text); }});
+    files_ = std::make_unique<CFileCommands>(
+        *this, contents_, image_, *grid_, *edit_,
+        CFileCommands::Hooks{[this] { return ValidateAll(); },
+                             [this] {
+                                 ShowEditor();
+                                 panel_->SetEmergencyTimesEnabled(
+                                     EmergencyTimesOffered(nullptr, level_));
+                             },
+                             [this] { ShowDecoded(); },
+                             [this](const QString& text) { statusText_->setText(text); }});
     edit_->AddMenu(*menuBar());
     // The title marks an editor that changed since it was last new, opened, saved or read.
     connect(edit_.get(), &CEditCommands::ModifiedChanged, this, [this](bool modified) {
@@ -86,21 +76,14 @@ CVelmarDlg::CVelmarDlg(QWidget* parent) : QMainWindow(parent) {
     });
     ApplyKeyboardAccess(*this);
 
-    windowThread_ = std::make_unique<CQtWindowThread>([this](WindowMessage& message) {
-        if (control_) {
-            control_->HandleMessage(message);
-        }
-    });
-    port_ = std::make_unique<CCommPort>();
-    port_->AddReceiver(windowThread_.get(), WM_PACKET_RECEIVED);
-    protocol_ = std::make_unique<CRadioProtocol>(*port_, image_);
-    progress_ = std::make_unique<CProcessDlg>(this);
-    control_ = std::make_unique<CTransferControl>(*protocol_, *windowThread_, *progress_, *this);
-
-    verifyPoll_.setInterval(kVerifyPollMs);
-    connect(&verifyPoll_, &QTimer::timeout, this, [this] { PollWriteForVerify(); });
-    probeTimer_.setInterval(kProbePeriodMs);
-    connect(&probeTimer_, &QTimer::timeout, this, [this] { control_->OnTimer(); });
+    transfers_ = std::make_unique<CTransferCommands>(
+        *this, contents_, image_, *grid_, *light_,
+        CTransferCommands::Hooks{[this] { return ValidateAll(); },
+                                 [this] {
+                                     ShowDecoded();
+                                     edit_->StartHistory();
+                                 },
+                                 [this](const QString& text) { statusText_->setText(text); }});
     // Enter is swallowed everywhere in this window, so it neither ends a cell edit nor
     // reaches a control; dialogs of their own keep it.
     qApp->installEventFilter(this);
@@ -108,7 +91,7 @@ CVelmarDlg::CVelmarDlg(QWidget* parent) : QMainWindow(parent) {
 
 CVelmarDlg::~CVelmarDlg() {
     qApp->removeEventFilter(this);
-    ShutDownLink();
+    transfers_->ShutDown();
 }
 
 QAction* CVelmarDlg::AddCommand(QMenu* menu, const QString& text, CommandId id,
@@ -300,17 +283,18 @@ bool CVelmarDlg::Start() {
     }
     image_.fill(0);
     grid_->SizeColumns();
-    probeTimer_.start();
+    ProbeTimer().start();
     show();
     return true;
 }
 
 void CVelmarDlg::ApplyLevel(char level) {
     level_ = level;
-    Command(ID_ACCOUNT_USER_MANAGEMENT)->setEnabled(level == kLevelAdmin);
-    Command(ID_PROGRAM_WRITE_FLEET)->setEnabled(level == kLevelAdmin);
-    if (level == kLevelUser || level == kLevelAdmin || level == kLevelFactory) {
-        const bool editable = level != kLevelFactory;
+    const LevelRights rights = RightsOf(level);
+    Command(ID_ACCOUNT_USER_MANAGEMENT)->setEnabled(rights.adminCommands);
+    Command(ID_PROGRAM_WRITE_FLEET)->setEnabled(rights.adminCommands);
+    if (rights.known) {
+        const bool editable = rights.edit;
         panel_->SetControlsEnabled(editable);
         edit_->SetEditable(editable);
         // Read-only rather than disabled, so a Factory user can still scroll to every channel.
@@ -328,9 +312,7 @@ void CVelmarDlg::ShowEditor() {
 
 void CVelmarDlg::ShowDecoded() {
     ShowEditor();
-    panel_->SetEmergencyTimesEnabled(SelectedText(contents_, Setting::EmergencyCall) ==
-                                         std::optional<std::string_view>("Enable") &&
-                                     level_ != kLevelFactory);
+    panel_->SetEmergencyTimesEnabled(EmergencyTimesOffered(&contents_, level_));
 }
 
 void CVelmarDlg::OnCtcssCodeChanged() {
@@ -338,342 +320,20 @@ void CVelmarDlg::OnCtcssCodeChanged() {
     model_->SetToneSelection(contents_.Selection(Setting::CtcssCode));
 }
 
-void CVelmarDlg::New() {
-    grid_->EndEditing();
-    filePath_.clear();
-    contents_ = EditorContents{};
-    statusText_->clear();
-    ShowEditor();
-    panel_->SetEmergencyTimesEnabled(level_ != kLevelFactory);
-    edit_->StartHistory();
-}
-
-void CVelmarDlg::Open() {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open"), QString(),
-                                                      QStringLiteral("Binary Files (*.bin)"));
-    if (!path.isEmpty()) {
-        OpenFile(path.toStdString());
-    }
-}
-
-void CVelmarDlg::OpenFile(const std::string& path) {
-    grid_->EndEditing();
-    // A file that is refused leaves the editor and the file path as they were, so that Save
-    // still goes to the file the editor came from.
-    if (const auto error = OpenImageFile(path, image_, contents_)) {
-        ReportFileError(*error);
-        return;
-    }
-    filePath_ = path;
-    ShowDecoded();
-    edit_->StartHistory();
-    statusText_->setText(QStringLiteral("Opened %1").arg(QString::fromStdString(path)));
-}
-
-void CVelmarDlg::ReportFileError(const std::string& error) {
-    // Not a message box: file errors stay quiet, but the user can see nothing was done.
-    statusText_->setText(QString::fromStdString(error));
-}
-
-void CVelmarDlg::ReportSaveError(const std::string& error) {
-    // Unlike a file that cannot be opened, work that was not saved must not go unnoticed.
-    ReportFileError(error);
-    ShowNotify(error);
-}
-
-namespace {
-
-std::string WithBinExtension(QString path) {
-    if (QFileInfo(path).suffix().isEmpty()) {
-        path += QStringLiteral(".bin");
-    }
-    return path.toStdString();
-}
-
-} // namespace
-
-bool CVelmarDlg::SaveTo(const std::string& path) {
-    grid_->EndEditing();
-    const SaveOutcome outcome = SaveEditorToFile(contents_, path, image_);
-    if (outcome.kind == SaveOutcome::Kind::Invalid) {
-        ShowNotify(outcome.message);
-        return false;
-    }
-    if (outcome.kind == SaveOutcome::Kind::WriteFailed) {
-        ReportSaveError(outcome.message);
-        return false;
-    }
-    edit_->MarkSaved();
-    statusText_->setText(QStringLiteral("Saved %1").arg(QString::fromStdString(path)));
-    return true;
-}
-
-bool CVelmarDlg::Save() {
-    if (!ValidateAll()) {
-        return false;
-    }
-    if (filePath_.empty()) {
-        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save"), QString(),
-                                                          QStringLiteral("Binary Files (*.bin)"));
-        if (path.isEmpty()) {
-            return false;
-        }
-        filePath_ = WithBinExtension(path);
-    }
-    return SaveTo(filePath_);
-}
-
-bool CVelmarDlg::SaveAs() {
-    if (!ValidateAll()) {
-        return false;
-    }
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as"), QString(),
-                                                      QStringLiteral("Binary Files (*.bin)"));
-    if (path.isEmpty()) {
-        return false;
-    }
-    filePath_ = WithBinExtension(path);
-    return SaveTo(filePath_);
-}
-
-void CVelmarDlg::Print() {
-    grid_->EndEditing();
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, this);
-    // All pages only; printing to a PDF file stays available for users without a printer.
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    if (dialog.exec() != QDialog::Accepted) {
-        return;
-    }
-    if (PaintChannelPages(printer, PrintHeaderLines(contents_), contents_) == 0) {
-        statusText_->setText(QStringLiteral("The printer could not be opened."));
-    }
-}
-
 QString CVelmarDlg::StatusText() const {
     return statusText_->text();
 }
 
-void CVelmarDlg::ImportCsv() {
-    const QString path =
-        QFileDialog::getOpenFileName(this, QStringLiteral("Import CSV"), QString(), kCsvFilter);
-    if (!path.isEmpty()) {
-        ImportCsvFile(path.toStdString());
-    }
-}
-
-void CVelmarDlg::ImportCsvFile(const std::string& path) {
-    grid_->EndEditing();
-    std::string text;
-    if (const auto error = ReadCsvFile(path, text)) {
-        ShowNotify(*error);
-        return;
-    }
-    const CsvImport csvImport = ImportChannelsCsv(text, contents_, false);
-    QStringList lines;
-    for (const std::string& line : CsvImportReport(csvImport)) {
-        lines << ToQString(line);
-    }
-    // A file that gave no channel leaves the editor as it was.
-    const bool taken = !csvImport.fileError && csvImport.imported > 0;
-    if (taken) {
-        contents_ = csvImport.contents;
-        ShowDecoded();
-        edit_->RecordChange("Import CSV");
-        statusText_->setText(QStringLiteral("Imported %1").arg(QString::fromStdString(path)));
-        if (csvImport.invalid) {
-            lines << QStringLiteral("The imported channels need correcting before they are saved "
-                                    "or written: %1")
-                         .arg(ToQString(*csvImport.invalid));
-        }
-    }
-    if (!taken || csvImport.imported < csvImport.rows || !csvImport.notes.empty() ||
-        csvImport.invalid) {
-        QMessageBox box(QMessageBox::Information, QStringLiteral("Import CSV"),
-                        lines.join(QLatin1Char('\n')), QMessageBox::Ok, this);
-        box.setAccessibleName(QStringLiteral("Import CSV"));
-        box.exec();
-    }
-}
-
-void CVelmarDlg::ExportCsv() {
-    if (!ValidateAll()) {
-        return;
-    }
-    QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"), QString(), kCsvFilter);
-    if (path.isEmpty()) {
-        return;
-    }
-    if (QFileInfo(path).suffix().isEmpty()) {
-        path += QStringLiteral(".csv");
-    }
-    ExportCsvFile(path.toStdString());
-}
-
-bool CVelmarDlg::ExportCsvFile(const std::string& path) {
-    grid_->EndEditing();
-    std::string csv;
-    if (const auto invalid = ExportChannelsCsv(contents_, csv)) {
-        ShowNotify(*invalid);
-        return false;
-    }
-    if (const auto error = WriteFileAtomically(path, csv)) {
-        ReportSaveError(*error);
-        return false;
-    }
-    statusText_->setText(QStringLiteral("Exported %1").arg(QString::fromStdString(path)));
-    return true;
-}
-
-void CVelmarDlg::OpenBackup() {
-    const QString path = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Open backup"), QString::fromStdString(BackupFolder().string()),
-        QStringLiteral("Binary Files (*.bin)"));
-    if (path.isEmpty()) {
-        return;
-    }
-    OpenFile(path.toStdString());
-    // Save must not write over the backup itself; it asks for a name instead.
-    filePath_.clear();
-}
-
-void CVelmarDlg::Read() {
-    grid_->EndEditing();
-    control_->ReadCommand();
-}
-
-void CVelmarDlg::Write() {
-    grid_->EndEditing();
-    control_->WriteCommand();
-}
-
-void CVelmarDlg::WriteAndVerify() {
-    // A transfer already running makes the write do nothing; the connection check may run.
-    if (verify_.pending) {
-        return;
-    }
-    grid_->EndEditing();
-    verify_.pending = true;
-    verify_.resultsBefore = control_->Results().size();
-    verify_.transfersBefore = control_->TransfersStarted();
-    control_->WriteCommand();
-    if (control_->TransfersStarted() == verify_.transfersBefore) {
-        // Nothing was sent (not validated, no port, or the probe has not run yet).
-        verify_.pending = false;
-        StartProbeTimer();
-        return;
-    }
-    verifyPoll_.start();
-}
-
-void CVelmarDlg::PollWriteForVerify() {
-    // The write, its automatic repeat and the reset follow-up end before the read back starts;
-    // the probe stays off meanwhile, since its handshake would fail on the restarting radio.
-    if (control_->Busy()) {
-        return;
-    }
-    verifyPoll_.stop();
-    // A failed transfer posts one result (its message is shown); a successful write none.
-    const std::size_t failures = control_->Results().size() - verify_.resultsBefore;
-    const std::size_t transfers = control_->TransfersStarted() - verify_.transfersBefore;
-    if (failures >= transfers) {
-        verify_.pending = false;
-        StartProbeTimer();
-        return;
-    }
-    StartReadBack();
-}
-
-void CVelmarDlg::StartReadBack() {
-    const PortSettings settings = GetPortSettings();
-    const std::uint64_t ticket = protocol_->Conversation().TakeTicket();
-    progress_->Begin();
-    progress_->SetTitle("Verifying...");
-    progress_->SetPosition(0);
-    try {
-        verifyThread_ = std::thread([this, settings, ticket] {
-            RadioImage back{};
-            ReadBackResult result;
-            {
-                CConversationGate::Turn talk(protocol_->Conversation(), ticket);
-                result = WaitAndReadBack(*protocol_, settings);
-                back = protocol_->Image();
-            }
-            const VerifyOutcome outcome = JudgeReadBack(result, verify_.written, back);
-            progress_->Close();
-            QMetaObject::invokeMethod(
-                this,
-                [this, outcome, back, complete = result.complete] {
-                    if (verifyThread_.joinable()) {
-                        verifyThread_.join();
-                    }
-                    if (complete) {
-                        const BackupResult backup = KeepBackup(back, BackupKind::Read);
-                        if (!backup.Kept()) {
-                            statusText_->setText(ToQString(backup.error));
-                        }
-                    }
-                    FinishVerify(outcome);
-                },
-                Qt::QueuedConnection);
-        });
-    } catch (const std::system_error&) {
-        protocol_->Conversation().Abandon(ticket);
-        verify_.pending = false;
-        ShowNotify("System error.");
-        StartProbeTimer();
-        return;
-    }
-    progress_->ShowModal();
-}
-
-void CVelmarDlg::FinishVerify(const VerifyOutcome& outcome) {
-    // The read back went into the image of the write; it holds what was written again.
-    image_ = verify_.written;
-    verify_.pending = false;
-    StartProbeTimer();
-    QMessageBox box(outcome.ok ? QMessageBox::Information : QMessageBox::Warning,
-                    QStringLiteral("Write and verify"), ToQString(outcome.text), QMessageBox::Ok,
-                    this);
-    box.setAccessibleName(QStringLiteral("Write and verify"));
-    box.exec();
-}
-
 void CVelmarDlg::WriteToSeveralRadios() {
-    if (level_ != kLevelAdmin || verify_.pending || !ValidateAll()) {
-        return;
-    }
-    RadioImage prepared = image_;
-    velmar::PrepareForWrite(contents_, prepared);
-    // While the dialog is open the ports are its own, the stored one as well.
-    StopProbeTimer();
-    ClosePort();
-    {
-        const PortSettings settings = GetPortSettings();
-        CFleetWriteDlg dialog(prepared, FleetPortChoices("/", settings.name), this);
-        FleetOptions options;
-        options.baud = settings.baud;
-        dialog.SetOptions(options);
-        dialog.exec();
-    }
-    StartProbeTimer();
-}
-
-void CVelmarDlg::ClosePort() {
-    if (port_->IsOpen()) {
-        port_->Close();
-        SetStatusLight(false);
+    if (RightsOf(level_).adminCommands) {
+        transfers_->WriteToSeveralRadios();
     }
 }
 
 void CVelmarDlg::SerialPortSettings() {
     CSerialPortSetting dialog(this);
     if (dialog.exec() == QDialog::Accepted) {
-        ClosePort();
+        transfers_->ClosePort();
     }
 }
 
@@ -683,7 +343,7 @@ void CVelmarDlg::Logout() {
     }
     // Asked once: the sign-in that follows starts a new editor or closes the window.
     edit_->StartHistory();
-    ClosePort();
+    transfers_->ClosePort();
     hide();
     if (!SignIn()) {
         // A hidden window's close does not end the program; without this the process would
@@ -710,25 +370,8 @@ void CVelmarDlg::Activate() {
     }
 }
 
-void CVelmarDlg::ShutDownLink() {
-    if (linkDown_) {
-        return;
-    }
-    linkDown_ = true;
-    probeTimer_.stop();
-    verifyPoll_.stop();
-    // A read back ends within its limit; its report to the window is dropped with the window.
-    if (verifyThread_.joinable()) {
-        verifyThread_.join();
-    }
-    // Refuse the workers' posts and release any that wait for the window, then wait for them.
-    windowThread_->Shutdown();
-    control_.reset();
-    port_->Close();
-}
-
 void CVelmarDlg::closeEvent(QCloseEvent* event) {
-    if ((control_ && control_->TransferRunning()) || verify_.pending || verifyThread_.joinable()) {
+    if (transfers_->Busy()) {
         // Closing mid-write would leave the radio half written; the transfer ends first,
         // whether or not its progress window is still up.
         event->ignore();
@@ -738,7 +381,7 @@ void CVelmarDlg::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    ShutDownLink();
+    transfers_->ShutDown();
     event->accept();
 }
 
@@ -750,78 +393,13 @@ bool CVelmarDlg::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
-// ITransferHost
-
 bool CVelmarDlg::ValidateAll() {
     grid_->EndEditing();
     if (const auto failure = velmar::ValidateAll(contents_)) {
-        ShowNotify(*failure);
+        ShowNotify(this, ToQString(*failure));
         return false;
     }
     return true;
-}
-
-void CVelmarDlg::PrepareForWrite() {
-    grid_->EndEditing();
-    velmar::PrepareForWrite(contents_, image_);
-    if (verify_.pending) {
-        verify_.written = image_;
-    }
-    KeepTransferBackup(BackupKind::Write);
-}
-
-void CVelmarDlg::KeepTransferBackup(BackupKind kind) {
-    // A backup that cannot be kept is told, but the transfer goes on.
-    const BackupResult backup = KeepBackup(image_, kind);
-    statusText_->setText(
-        backup.Kept()
-            ? QStringLiteral("Backup: %1").arg(QString::fromStdString(backup.path.string()))
-            : ToQString(backup.error));
-}
-
-void CVelmarDlg::DecodeHighCopy() {
-    DecodeCopy(image_, Copy::High, contents_);
-    ShowDecoded();
-    edit_->StartHistory();
-    KeepTransferBackup(BackupKind::Read);
-}
-
-void CVelmarDlg::ShowNotify(const std::string& text) {
-    velmar::ShowNotify(this, ToQString(text));
-}
-
-void CVelmarDlg::ShowDisconnected(const std::string& text) {
-    ShowAppMessage(this, ToQString(text));
-}
-
-void CVelmarDlg::ShowProgress() {
-    progress_->ShowModal();
-}
-
-void CVelmarDlg::SetStatusLight(bool connected) {
-    light_->SetConnected(connected);
-}
-
-void CVelmarDlg::StartProbeTimer() {
-    if (!linkDown_ && !verify_.pending) {
-        probeTimer_.start();
-    }
-}
-
-void CVelmarDlg::StopProbeTimer() {
-    probeTimer_.stop();
-}
-
-bool CVelmarDlg::ProbeTimerRunning() const {
-    return probeTimer_.isActive() || linkDown_;
-}
-
-PortSettings CVelmarDlg::GetPortSettings() {
-    return ReadSerialPortSettings();
-}
-
-void CVelmarDlg::SyncControls() {
-    // The panel and the table write every change into the editor contents as it happens.
 }
 
 } // namespace velmar

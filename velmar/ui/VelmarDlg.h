@@ -1,18 +1,15 @@
 #pragma once
 
-#include "app/Backups.h"
+#include "FileCommands.h"
+#include "TransferCommands.h"
 #include "data/EditorContents.h"
 #include "data/RadioImage.h"
-#include "link/ReadBack.h"
-#include "link/TransferControl.h"
 
 #include <QMainWindow>
-#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 
 class QAction;
 class QLabel;
@@ -25,13 +22,12 @@ class CEditCommands;
 class CChannelModel;
 class CSettingsPanel;
 class CStatusLight;
-class CQtWindowThread;
-class CProcessDlg;
 
 // The programming window: menus, toolbar with the status light, the settings panel and the
-// channel table over one EditorContents, the file commands, printing, sign-in, and the link
-// (port, protocol, transfers) driven through CTransferControl.
-class CVelmarDlg : public QMainWindow, public ITransferHost {
+// channel table over one EditorContents, sign-in and the level's rights. The commands live in
+// their own classes (CEditCommands, CFileCommands, CTransferCommands); the window lays them
+// out and wires them, and its command methods below hand over to them.
+class CVelmarDlg : public QMainWindow {
     Q_OBJECT
   public:
     // Command ids of the menu and toolbar; the toolbar ids lead to the menu's actions.
@@ -70,26 +66,23 @@ class CVelmarDlg : public QMainWindow, public ITransferHost {
     // window is then closed without having been shown.
     bool Start();
 
-    // Commands.
-    void New();
-    void Open();
-    void OpenFile(const std::string& path);
-    bool Save();
-    bool SaveAs();
-    bool SaveTo(const std::string& path);
-    void Print();
-    void ImportCsv();
-    void ExportCsv();
-    // Channels from a CSV file into the editor, its settings kept; one message tells what
-    // was not taken.
-    void ImportCsvFile(const std::string& path);
-    bool ExportCsvFile(const std::string& path);
-    void OpenBackup();
-    void Read();
-    void Write();
-    // Write, then after the radio's reset read it back on a worker and compare.
-    void WriteAndVerify();
-    bool Verifying() const { return verify_.pending; }
+    // Commands; the menus and the tests call them here, and they hand over to their classes.
+    void New() { files_->New(); }
+    void Open() { files_->Open(); }
+    void OpenFile(const std::string& path) { files_->OpenFile(path); }
+    bool Save() { return files_->Save(); }
+    bool SaveAs() { return files_->SaveAs(); }
+    bool SaveTo(const std::string& path) { return files_->SaveTo(path); }
+    void Print() { files_->Print(); }
+    void ImportCsv() { files_->ImportCsv(); }
+    void ExportCsv() { files_->ExportCsv(); }
+    void ImportCsvFile(const std::string& path) { files_->ImportCsvFile(path); }
+    bool ExportCsvFile(const std::string& path) { return files_->ExportCsvFile(path); }
+    void OpenBackup() { files_->OpenBackup(); }
+    void Read() { transfers_->Read(); }
+    void Write() { transfers_->Write(); }
+    void WriteAndVerify() { transfers_->WriteAndVerify(); }
+    bool Verifying() const { return transfers_->Verifying(); }
     // Admin only: the editor's image onto several radios at once, in its own dialog.
     void WriteToSeveralRadios();
     void Logout();
@@ -97,7 +90,7 @@ class CVelmarDlg : public QMainWindow, public ITransferHost {
     // Brings the window (and its open modal dialog) to the front; for a second copy.
     void Activate();
 
-    // Level rules after a sign-in.
+    // The level's rights (RightsOf) after a sign-in.
     void ApplyLevel(char level);
 
     // Accessors for the tests and the page painter.
@@ -108,26 +101,17 @@ class CVelmarDlg : public QMainWindow, public ITransferHost {
     CStatusLight* Light() const { return light_; }
     CEditCommands& Edit() const { return *edit_; }
     QAction* Command(CommandId id) const;
-    const std::string& FilePath() const { return filePath_; }
+    const std::string& FilePath() const { return files_->FilePath(); }
     QString StatusText() const;
     const std::string& UserName() const { return userName_; }
     char Level() const { return level_; }
-    CTransferControl& Transfers() { return *control_; }
-    QTimer& ProbeTimer() { return probeTimer_; }
+    CTransferControl& Transfers() { return transfers_->Control(); }
+    QTimer& ProbeTimer() { return transfers_->ProbeTimer(); }
 
-    // ITransferHost
-    bool ValidateAll() override;
-    void PrepareForWrite() override;
-    void DecodeHighCopy() override;
-    void ShowNotify(const std::string& text) override;
-    void ShowDisconnected(const std::string& text) override;
-    void ShowProgress() override;
-    void SetStatusLight(bool connected) override;
-    void StartProbeTimer() override;
-    void StopProbeTimer() override;
-    bool ProbeTimerRunning() const override;
-    PortSettings GetPortSettings() override;
-    void SyncControls() override;
+    // ValidateAll over the editor, its message shown; false when the command must stop.
+    bool ValidateAll();
+    void SetStatusLight(bool connected) { transfers_->SetStatusLight(connected); }
+    void StartProbeTimer() { transfers_->StartProbeTimer(); }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -143,23 +127,13 @@ class CVelmarDlg : public QMainWindow, public ITransferHost {
     void ShowDecoded();
     void ShowEditor();
     bool SignIn();
-    void ClosePort();
-    void ShutDownLink();
-    void ReportFileError(const std::string& error);
-    // A file that could not be written: in the status bar and in a message box.
-    void ReportSaveError(const std::string& error);
     void ChangePassword();
     void UserManagement();
     void About();
     void OnCtcssCodeChanged();
-    void KeepTransferBackup(BackupKind kind);
-    void PollWriteForVerify();
-    void StartReadBack();
-    void FinishVerify(const VerifyOutcome& outcome);
 
     EditorContents contents_;
     RadioImage image_{};
-    std::string filePath_;
     std::string userName_;
     char level_ = '0';
 
@@ -170,25 +144,8 @@ class CVelmarDlg : public QMainWindow, public ITransferHost {
     QLabel* statusText_ = nullptr;
     std::map<int, QAction*> commands_;
     std::unique_ptr<CEditCommands> edit_;
-
-    QTimer probeTimer_;
-    std::unique_ptr<CQtWindowThread> windowThread_;
-    std::unique_ptr<CCommPort> port_;
-    std::unique_ptr<CRadioProtocol> protocol_;
-    std::unique_ptr<CProcessDlg> progress_;
-    std::unique_ptr<CTransferControl> control_;
-    bool linkDown_ = false;
-
-    // Write and verify: the write's progress is followed through the transfer counts.
-    struct VerifyState {
-        bool pending = false;
-        std::size_t resultsBefore = 0;
-        std::size_t transfersBefore = 0;
-        RadioImage written{};
-    };
-    VerifyState verify_;
-    QTimer verifyPoll_;
-    std::thread verifyThread_;
+    std::unique_ptr<CFileCommands> files_;
+    std::unique_ptr<CTransferCommands> transfers_;
 };
 
 } // namespace velmar

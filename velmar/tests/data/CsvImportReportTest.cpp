@@ -55,6 +55,50 @@ TEST(CsvImportReport, AFileErrorTakesThePlaceOfTheCount) {
     EXPECT_EQ(CsvImportReport(result), std::vector<std::string>{"No Frequency column."});
 }
 
+// The editor takes a file's channels only when it gave one; the report stays quiet only for a
+// clean import of every row.
+TEST(JudgeCsvImport, TakesChannelsOnlyFromAUsableFileAndReportsAnythingLeftOut) {
+    const auto make = [](std::size_t rows, std::size_t imported) {
+        CsvImport result;
+        result.rows = rows;
+        result.imported = imported;
+        return result;
+    };
+    CsvImport withError = make(0, 0);
+    withError.fileError = "No Frequency column.";
+    CsvImport withNote = make(3, 3);
+    withNote.notes.push_back("Tone modes other than Tone were read as no tone.");
+    CsvImport invalid = make(2, 2);
+    invalid.invalid = "The RX Frequency of channel 2 is invalid.";
+    CsvImport invalidNothingTaken = make(2, 0);
+    invalidNothingTaken.invalid = "never shown";
+    const std::string correcting =
+        "The imported channels need correcting before they are saved or written: "
+        "The RX Frequency of channel 2 is invalid.";
+    const struct {
+        const char* name;
+        CsvImport result;
+        bool taken;
+        bool shown;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"every row", make(3, 3), true, false, {"Imported 3 of 3 rows."}},
+        {"some rows", make(3, 2), true, true, {"Imported 2 of 3 rows."}},
+        {"no row", make(3, 0), false, true, {"Imported 0 of 3 rows."}},
+        {"empty file", make(0, 0), false, true, {"Imported 0 of 0 rows."}},
+        {"file error", withError, false, true, {"No Frequency column."}},
+        {"a note", withNote, true, true, {"Imported 3 of 3 rows.", withNote.notes.front()}},
+        {"invalid", invalid, true, true, {"Imported 2 of 2 rows.", correcting}},
+        {"invalid, none taken", invalidNothingTaken, false, true, {"Imported 0 of 2 rows."}},
+    };
+    for (const auto& c : cases) {
+        const CsvImportVerdict verdict = JudgeCsvImport(c.result);
+        EXPECT_EQ(verdict.taken, c.taken) << c.name;
+        EXPECT_EQ(verdict.showReport, c.shown) << c.name;
+        EXPECT_EQ(verdict.lines, c.lines) << c.name;
+    }
+}
+
 TEST(ReadCsvFile, TakesUpToTheLimitAndRefusesMoreUnread) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("csv-limit-" + std::to_string(::getpid()));

@@ -63,5 +63,27 @@ TEST(FileCommands, FailuresLeaveImageAndEditorAsTheyWere) {
     EXPECT_NE(outcome.message.find("Not a directory"), std::string::npos) << outcome.message;
 }
 
+// Names as a file dialog returns them; the extension is looked for in the last part only.
+TEST(FileCommands, ANameWithoutAnExtensionGetsTheDefaultOne) {
+    const struct {
+        const char* chosen;
+        const char* saved;
+    } cases[] = {
+        {"/home/u/radio", "/home/u/radio.bin"},
+        {"/home/u/radio.bin", "/home/u/radio.bin"},
+        {"/home/u/radio.BIN", "/home/u/radio.BIN"},
+        {"/home/u/radio.img", "/home/u/radio.img"},
+        {"/home/u/lists.d/radio", "/home/u/lists.d/radio.bin"},
+        {"/home/u/radio.", "/home/u/radio..bin"},
+        {"/home/u/.radio", "/home/u/.radio"},
+        {"/home/u/radio.tar.gz", "/home/u/radio.tar.gz"},
+        {"radio", "radio.bin"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WithDefaultExtension(c.chosen, ".bin"), c.saved) << c.chosen;
+    }
+    EXPECT_EQ(WithDefaultExtension("/tmp/channels", ".csv"), "/tmp/channels.csv");
+}
+
 } // namespace
 } // namespace velmar

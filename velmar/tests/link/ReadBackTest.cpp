@@ -122,5 +122,25 @@ TEST(ReadBack, AnAbortEndsItWithinAMoment) {
     EXPECT_FALSE(JudgeReadBack(result, PatternMemory(), rig.image).ok);
 }
 
+// Counts since a write command: each failed transfer posted one result, a good one none.
+TEST(ReadBack, FollowsOnlyAWriteThatWentThrough) {
+    const struct {
+        const char* name;
+        std::size_t results;
+        std::size_t transfers;
+        bool through;
+    } cases[] = {
+        {"nothing sent", 0, 0, false},
+        {"written", 0, 1, true},
+        {"failed, repeat written", 1, 2, true},
+        {"reset failed, repeat written", 1, 2, true},
+        {"failed, no repeat (port closed)", 1, 1, false},
+        {"failed twice", 2, 2, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WriteWentThrough(c.results, c.transfers), c.through) << c.name;
+    }
+}
+
 } // namespace
 } // namespace velmar::test

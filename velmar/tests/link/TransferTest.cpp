@@ -292,6 +292,25 @@ TEST(Transfer, SilentWriteIsRepeatedExactlyOnce) {
     }
 }
 
+// A good write leaves its repeat unused. The next transfer that fails is a read, whose own
+// message is shown; nothing is written again.
+TEST(Transfer, AFailedReadAfterAGoodWriteIsToldAndRepeatsNoWrite) {
+    SimFaults faults;
+    faults.shortData = true; // acknowledges come whole, data replies do not
+    LinkRig rig(faults);
+    rig.host->contents = SampleContents();
+    rig.Write();
+    ASSERT_TRUE(rig.control->Results().empty());
+    ASSERT_EQ(rig.host->prepares, 1);
+    rig.control->ReadCommand(); // the port stays open from the write
+    rig.Settle();
+    EXPECT_EQ(rig.control->Results(), std::vector<std::int64_t>{kReadFailed});
+    EXPECT_EQ(rig.host->messages, std::vector<std::string>{"Read failed"});
+    EXPECT_EQ(rig.control->TransfersStarted(), 2u);
+    EXPECT_EQ(rig.host->prepares, 1);
+    EXPECT_FALSE(rig.control->WriteRetryPending());
+}
+
 TEST(Transfer, CommandsOnAClosedPortSendNothing) {
     LinkRig rig;
     rig.control->SetProbeHasRun(true);

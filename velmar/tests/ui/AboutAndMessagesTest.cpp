@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace velmar;
 using namespace velmar::testing;
@@ -85,6 +86,44 @@ class AboutAndMessagesTest : public QObject {
         timer.start(10);
         QVERIFY(!ConfirmNotify(nullptr, QStringLiteral("Sure?")));
         QVERIFY(pressed);
+    }
+
+    // A command's outcome: captioned and named after the command, plain text, and as wide as
+    // its title needs even when the text is short.
+    void outcomeBoxes() {
+        const struct {
+            QMessageBox::Icon icon;
+            QString caption;
+        } cases[] = {
+            {QMessageBox::Information, QStringLiteral("Import CSV")},
+            {QMessageBox::Warning, QStringLiteral("Write and verify")},
+        };
+        for (const auto& c : cases) {
+            QString name;
+            Qt::TextFormat format = Qt::AutoText;
+            QMessageBox::Icon icon = QMessageBox::NoIcon;
+            int width = 0;
+            int wanted = 0;
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(box != nullptr);
+                name = box->accessibleName();
+                format = box->textFormat();
+                icon = box->icon();
+                width = box->width();
+                const QFontMetrics metrics(box->font());
+                wanted = metrics.horizontalAdvance(box->windowTitle()) + metrics.height() * 10;
+                box->accept();
+            });
+            ShowOutcome(nullptr, c.icon, c.caption, QStringLiteral("<b>x</b>"));
+            QCOMPARE(name, c.caption);
+            QCOMPARE(format, Qt::PlainText);
+            QCOMPARE(icon, c.icon);
+            QVERIFY2(width >= wanted, qPrintable(QStringLiteral("%1: box %2 px, wanted %3 px")
+                                                     .arg(c.caption)
+                                                     .arg(width)
+                                                     .arg(wanted)));
+        }
     }
 
     void applicationIcon() { QVERIFY(!ApplicationIcon().pixmap(48).isNull()); }

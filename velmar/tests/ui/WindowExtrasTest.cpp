@@ -178,6 +178,38 @@ class WindowExtrasTest : public QObject {
         QCOMPARE(window.Contents(), before);
     }
 
+    // A short report ("Imported 0 of 0 rows.") still leaves its title room beside the title
+    // bar's icon and buttons.
+    void importReportLeavesRoomForItsTitle() {
+        QTemporaryDir work;
+        const QString path = work.filePath("header-only.csv");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            QByteArray(kChannelCsvHeader.data(), static_cast<qsizetype>(kChannelCsvHeader.size())) +
+            "\r\n");
+        file.close();
+
+        CVelmarDlg& window = Window();
+        MessageBoxAnswerer answerer;
+        int width = 0;
+        int wanted = 0;
+        QString name;
+        answerer.onBox = [&](QMessageBox* box) {
+            const QFontMetrics metrics(box->font());
+            width = box->width();
+            wanted = metrics.horizontalAdvance(box->windowTitle()) + metrics.height() * 10;
+            name = box->accessibleName();
+        };
+        window.ImportCsvFile(path.toStdString());
+        QCOMPARE(answerer.boxes.size(), std::size_t{1});
+        QCOMPARE(answerer.boxes[0].caption, QStringLiteral("Import CSV"));
+        QCOMPARE(answerer.boxes[0].text, QStringLiteral("Imported 0 of 0 rows."));
+        QCOMPARE(name, QStringLiteral("Import CSV"));
+        QVERIFY2(width >= wanted,
+                 qPrintable(QStringLiteral("box %1 px, wanted %2 px").arg(width).arg(wanted)));
+    }
+
     void readAndWriteKeepBackupsAndOpenBackupStartsThere() {
         Simulator sim;
         CVelmarDlg& window = ConnectedWindow(sim);
