@@ -386,10 +386,7 @@ void CEditCommands::ShowPasteResult(const PasteResult& result) {
     if (text.isEmpty()) {
         return;
     }
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Paste"), text, QMessageBox::Ok,
-                    &window_);
-    box.setAccessibleName(QStringLiteral("Paste"));
-    box.exec();
+    ShowOutcome(&window_, QMessageBox::Information, QStringLiteral("Paste"), text);
 }
 
 void CEditCommands::InsertChannel() {
