@@ -69,6 +69,8 @@ class CVelmarDlg : public QMainWindow, public ITransferHost {
     // Signs the user in and starts the probe. False when the sign-in was cancelled: the
     // window is then closed without having been shown.
     bool Start();
+    // The same after a sign-in made before the window was built (SignInThenOpenWindow).
+    void StartSignedIn(const QString& userName, char level);
 
     // Commands.
     void New();
@@ -143,6 +145,7 @@ class CVelmarDlg : public QMainWindow, public ITransferHost {
     void ShowDecoded();
     void ShowEditor();
     bool SignIn();
+    void ShowSignedIn();
     void ClosePort();
     void ShutDownLink();
     void ReportFileError(const std::string& error);
