@@ -19,7 +19,7 @@ void ShowAppMessage(QWidget* parent, const QString& text);
 // A "Notify" box with OK and Cancel; true when OK was chosen.
 bool ConfirmNotify(QWidget* parent, const QString& text);
 
-// The application icon (":/velmar/icons/velmar.svg").
+// The application icon: icons/velmar.svg, pre-rendered at 16 to 128 pixels.
 QIcon ApplicationIcon();
 
 // UTF-8 text of the core as a QString, and back.
