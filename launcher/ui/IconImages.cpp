@@ -185,6 +185,9 @@ QImage ReadPictureFile(const std::string& path, const QByteArray& format, bool c
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(contentDecides);
+    // With detection on, Qt loads every image plugin (TIFF, WebP, ...) to ask it about a
+    // named format; off, only the named format's reader is loaded.
+    reader.setAutoDetectImageFormat(contentDecides);
     const QSize natural = reader.size();
     if (natural.isValid() && (natural.width() > maxDimension || natural.height() > maxDimension))
         return {};

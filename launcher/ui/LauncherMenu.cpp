@@ -159,6 +159,9 @@ void TLauncherMenuForm::CreateControls() {
     header_->setAutoFillBackground(true);
     headerIcon_ = new TMyPickIconImage(header_);
     headerIcon_->setObjectName("ImageEx3");
+    // The design's default icon is extracted only if the disc names none it can use (see
+    // SetupIcons): the theme lookup behind it is among the dearest steps before the first paint.
+    headerIcon_->BeginLoad();
     headerIcon_->SetIcon(kDefaultIconFile, kDefaultIconIndex);
     headerTitle_ = new QLabel("What do you want to do?", header_);
     headerTitle_->setObjectName("lbHeaderTitle");
@@ -265,6 +268,7 @@ void TLauncherMenuForm::FormShow() {
     // 6-10.
     SetupHeader();
     SetupIcons();
+    headerIcon_->EndLoad();
     SetupMenuButtons();
     SetupBottomButtons();
     LoadBackgroundPicture();

@@ -61,11 +61,12 @@ bool TMyPickIconImage::ValidateSelection(const std::string& fileName, std::int64
 }
 
 void TMyPickIconImage::ReloadIcon() {
-    if (loading_ > 0)
-        return;
+    // The size does not depend on the picture, so it follows at once even while loading.
     const int size = SystemIconSize(smallIcon_);
     if (autoSize_)
         resize(size, size);
+    if (loading_ > 0)
+        return;
     QImage image;
     if (!iconFileName_.empty()) {
         if (smallIcon_)

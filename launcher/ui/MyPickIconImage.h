@@ -10,7 +10,8 @@ namespace lumora {
 
 // The header's icon control: shows icon IconIndex of IconFileName at the system's large or
 // small icon size. Changing the file, the index or SmallIcon reloads the icon; SetIcon changes
-// file and index with one reload; between BeginLoad and EndLoad nothing reloads until the end.
+// file and index with one reload; between BeginLoad and EndLoad nothing reloads until the end
+// (the control's size follows at once).
 class TMyPickIconImage : public QLabel {
     Q_OBJECT
 

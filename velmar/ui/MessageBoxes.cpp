@@ -1,8 +1,11 @@
 #include "MessageBoxes.h"
 
 #include <QGridLayout>
+#include <QImageReader>
 #include <QMessageBox>
+#include <QPixmap>
 #include <string>
+#include <vector>
 
 namespace velmar {
 
@@ -58,7 +61,26 @@ void ShowOutcome(QWidget* parent, QMessageBox::Icon icon, const QString& caption
 }
 
 QIcon ApplicationIcon() {
-    return QIcon(QStringLiteral(":/velmar/icons/velmar.svg"));
+    // icons/velmar.svg rendered at these sizes. Qt's own PNG reader needs no plugin, where the
+    // SVG needs the icon engine plugin and a render of every size the window system asks for,
+    // and the reader is named so that Qt does not load every image plugin to find it.
+    static const std::vector<QImage> images = [] {
+        std::vector<QImage> read;
+        for (const int size : {16, 24, 32, 48, 64, 128}) {
+            QImageReader reader(QStringLiteral(":/velmar/icons/velmar-%1.png").arg(size), "png");
+            reader.setAutoDetectImageFormat(false);
+            QImage image = reader.read();
+            if (!image.isNull()) {
+                read.push_back(std::move(image));
+            }
+        }
+        return read;
+    }();
+    QIcon icon;
+    for (const QImage& image : images) {
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
 }
 
 QString ToQString(std::string_view text) {

@@ -24,7 +24,7 @@ bool ConfirmNotify(QWidget* parent, const QString& text);
 void ShowOutcome(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
                  const QString& text);
 
-// The application icon (":/velmar/icons/velmar.svg").
+// The application icon: icons/velmar.svg, pre-rendered at 16 to 128 pixels.
 QIcon ApplicationIcon();
 
 // UTF-8 text of the core as a QString, and back.

@@ -60,4 +60,13 @@ QWidget* FitPanel(QWidget* panel) {
     return area;
 }
 
+void CentreOnScreen(QWidget& window) {
+    window.adjustSize();
+    if (const QScreen* screen = window.screen()) {
+        QRect frame = window.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window.move(frame.topLeft());
+    }
+}
+
 } // namespace velmar

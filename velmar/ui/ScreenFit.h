@@ -15,4 +15,8 @@ QSize ClampToScreen(QSize wanted, const QScreen* screen);
 // narrower than the panel, so the panel never sets the window's minimum width.
 QWidget* FitPanel(QWidget* panel);
 
+// Puts a window that has no shown parent in the middle of its screen's available area; Qt
+// would otherwise place it by the unused geometry of a parent not yet shown.
+void CentreOnScreen(QWidget& window);
+
 } // namespace velmar

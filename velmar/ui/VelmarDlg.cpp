@@ -48,7 +48,7 @@ bool IsEnterKey(QEvent* event) {
 
 CVelmarDlg::CVelmarDlg(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(kCaption);
-    setWindowIcon(QIcon(QStringLiteral(":/velmar/icons/velmar.svg")));
+    setWindowIcon(ApplicationIcon());
     setAccessibleName(kCaption);
 
     model_ = new CChannelModel(contents_, this);
@@ -246,12 +246,7 @@ bool CVelmarDlg::SignIn() {
     if (!isVisible()) {
         // Over a window not yet shown (or hidden by Logout) Qt would centre it on that
         // window's unused geometry; the middle of the screen is where the user looks.
-        login.adjustSize();
-        if (const QScreen* screen = login.screen()) {
-            QRect frame = login.frameGeometry();
-            frame.moveCenter(screen->availableGeometry().center());
-            login.move(frame.topLeft());
-        }
+        CentreOnScreen(login);
     }
     if (login.exec() != QDialog::Accepted) {
         return false;
@@ -281,11 +276,21 @@ bool CVelmarDlg::Start() {
         close();
         return false;
     }
+    ShowSignedIn();
+    return true;
+}
+
+void CVelmarDlg::StartSignedIn(const QString& userName, char level) {
+    userName_ = ToStdString(userName);
+    ApplyLevel(level);
+    ShowSignedIn();
+}
+
+void CVelmarDlg::ShowSignedIn() {
     image_.fill(0);
     grid_->SizeColumns();
     ProbeTimer().start();
     show();
-    return true;
 }
 
 void CVelmarDlg::ApplyLevel(char level) {

@@ -65,6 +65,8 @@ class CVelmarDlg : public QMainWindow {
     // Signs the user in and starts the probe. False when the sign-in was cancelled: the
     // window is then closed without having been shown.
     bool Start();
+    // The same after a sign-in made before the window was built (SignInThenOpenWindow).
+    void StartSignedIn(const QString& userName, char level);
 
     // Commands; the menus and the tests call them here, and they hand over to their classes.
     void New() { files_->New(); }
@@ -127,6 +129,7 @@ class CVelmarDlg : public QMainWindow {
     void ShowDecoded();
     void ShowEditor();
     bool SignIn();
+    void ShowSignedIn();
     void ChangePassword();
     void UserManagement();
     void About();

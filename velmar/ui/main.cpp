@@ -1,10 +1,13 @@
+#include "MessageBoxes.h"
 #include "SingleInstance.h"
 #include "VelmarDlg.h"
+#include "VelmarStartup.h"
 #include "app/Version.h"
 
 #include <QApplication>
 #include <cstring>
 #include <iostream>
+#include <memory>
 
 namespace {
 
@@ -44,7 +47,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmar"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmar/icons/velmar.svg")));
+    QApplication::setWindowIcon(velmar::ApplicationIcon());
 
     // One copy per user and executable name; a second copy shows the first and ends. When no
     // claim is possible, the program says why and runs all the same.
@@ -62,10 +65,8 @@ int main(int argc, char** argv) {
                   << instance.Problem().toStdString() << "); starting anyway\n";
         break;
     }
-    velmar::CVelmarDlg window;
-    QObject::connect(&instance, &velmar::CSingleInstance::ActivationRequested, &window,
-                     &velmar::CVelmarDlg::Activate);
-    if (!window.Start()) {
+    const std::unique_ptr<velmar::CVelmarDlg> window = velmar::SignInThenOpenWindow(&instance);
+    if (!window) {
         return 0;
     }
     return QApplication::exec();

@@ -1,7 +1,9 @@
 // lumora_menu_startup_bench DISC [RUNS]: time from starting a process to the first paint of the
 // menu window on DISC, against a bare Qt window started the same way. Each run starts this
-// program again in a child mode; the child writes a byte to a pipe when its window first paints.
-// Prints figures; asserts nothing.
+// program again in a child mode; the child writes the CPU time it has used to a pipe when its
+// window first paints (the CPU figure depends far less on other load of the machine).
+// Prints figures; asserts nothing. Instructions to the first paint:
+//   valgrind --tool=callgrind lumora_menu_startup_bench --child menu DISC 1
 #include "LauncherMenu.h"
 #include "LauncherStartup.h"
 #include "QtLauncherUser.h"
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -33,10 +36,16 @@ class TFirstPaint : public QObject {
         if (event->type() == QEvent::Paint && !done_) {
             done_ = true;
             QTimer::singleShot(0, [this] {
-                const char byte = 1;
-                if (write(fd_, &byte, 1) != 1)
+                rusage usage{};
+                getrusage(RUSAGE_SELF, &usage);
+                const double cpuMs =
+                    1000.0 * static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+                if (write(fd_, &cpuMs, sizeof cpuMs) != sizeof cpuMs)
                     std::perror("write");
-                QApplication::quit();
+                // Ends here, so that an instruction count of the child (callgrind, with fd 1)
+                // covers exactly the start to the first paint.
+                std::_Exit(0);
             });
         }
         return QObject::eventFilter(watched, event);
@@ -78,11 +87,15 @@ int RunChild(const std::string& mode, const std::string& disc, int fd) {
     return status;
 }
 
-// One child run: milliseconds from fork to the first paint, or a negative value on failure.
-double TimeOne(const char* self, const char* mode, const std::string& disc) {
+struct TRun {
+    double wallMs = -1; // from fork to the first paint; negative on failure
+    double cpuMs = -1;  // the child's CPU until then
+};
+
+TRun TimeOne(const char* self, const char* mode, const std::string& disc) {
     int fds[2];
     if (pipe(fds) != 0)
-        return -1;
+        return {};
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -92,15 +105,15 @@ double TimeOne(const char* self, const char* mode, const std::string& disc) {
         _exit(127);
     }
     close(fds[1]);
-    char byte = 0;
-    const ssize_t got = read(fds[0], &byte, 1);
+    double cpuMs = 0;
+    const ssize_t got = read(fds[0], &cpuMs, sizeof cpuMs);
     const auto end = std::chrono::steady_clock::now();
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (got != 1)
-        return -1;
-    return std::chrono::duration<double, std::milli>(end - start).count();
+    if (got != sizeof cpuMs)
+        return {};
+    return {std::chrono::duration<double, std::milli>(end - start).count(), cpuMs};
 }
 
 // The median, or a negative value when a run failed.
@@ -128,9 +141,15 @@ int main(int argc, char** argv) {
     const int runs = argc == 3 ? std::max(1, std::atoi(argv[2])) : 10;
     std::vector<double> bare;
     std::vector<double> menu;
+    std::vector<double> bareCpu;
+    std::vector<double> menuCpu;
     for (int i = 0; i < runs; ++i) {
-        bare.push_back(TimeOne(argv[0], "bare", disc));
-        menu.push_back(TimeOne(argv[0], "menu", disc));
+        const TRun bareRun = TimeOne(argv[0], "bare", disc);
+        const TRun menuRun = TimeOne(argv[0], "menu", disc);
+        bare.push_back(bareRun.wallMs);
+        menu.push_back(menuRun.wallMs);
+        bareCpu.push_back(bareRun.cpuMs);
+        menuCpu.push_back(menuRun.cpuMs);
     }
     std::printf("start to first paint, platform %s\n",
                 std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "default");
@@ -141,5 +160,10 @@ int main(int argc, char** argv) {
         std::printf("menu window against the bare Qt window: %.2f x (goal <= 1.30: %s)\n", ratio,
                     ratio <= 1.3 ? "met" : "NOT met");
     }
+    const double bareCpuMedian = Report("CPU: bare Qt window", bareCpu);
+    const double menuCpuMedian = Report("CPU: menu window", menuCpu);
+    if (bareCpuMedian > 0 && menuCpuMedian > 0)
+        std::printf("CPU until the first paint, menu against bare: %.2f x\n",
+                    menuCpuMedian / bareCpuMedian);
     return 0;
 }

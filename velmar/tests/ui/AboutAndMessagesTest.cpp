@@ -2,10 +2,15 @@
 #include "DialogTestTools.h"
 #include "MessageBoxes.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QSvgRenderer>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cstdlib>
 
 using namespace velmar;
 using namespace velmar::testing;
@@ -127,6 +132,41 @@ class AboutAndMessagesTest : public QObject {
     }
 
     void applicationIcon() { QVERIFY(!ApplicationIcon().pixmap(48).isNull()); }
+    // The pre-rendered sizes are the SVG's own pictures (they go stale when only the SVG is
+    // edited), and every one is there for the window system to choose from.
+    void applicationIconIsTheSvg() {
+        const QIcon icon = ApplicationIcon();
+        QSvgRenderer svg(
+            QDir::cleanPath(QStringLiteral(VELMAR_TEST_DATA_DIR "/../../../ui/icons/velmar.svg")));
+        QVERIFY(svg.isValid());
+        const QList<QSize> sizes = icon.availableSizes();
+        QCOMPARE(sizes.size(), 6);
+        for (const int size : {16, 24, 32, 48, 64, 128}) {
+            QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+            QImage expected(size, size, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::transparent);
+            QPainter painter(&expected);
+            svg.render(&painter);
+            painter.end();
+            const QImage shown = icon.pixmap(size, size)
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QCOMPARE(shown.size(), expected.size());
+            int worst = 0;
+            for (int y = 0; y < size; ++y) {
+                for (int x = 0; x < size; ++x) {
+                    const QRgb a = shown.pixel(x, y);
+                    const QRgb b = expected.pixel(x, y);
+                    worst = std::max(
+                        {worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                         std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                }
+            }
+            QVERIFY2(
+                worst <= 8,
+                qPrintable(QStringLiteral("%1 px: a channel differs by %2").arg(size).arg(worst)));
+        }
+    }
 };
 
 QTEST_MAIN(AboutAndMessagesTest)
