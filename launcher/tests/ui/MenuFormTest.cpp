@@ -1,3 +1,4 @@
+#include "FocusRingButton.h"
 #include "LauncherMenu.h"
 #include "LauncherMenuButtons.h"
 #include "LauncherStartup.h"
@@ -341,6 +342,45 @@ class MenuFormTest : public QObject {
         std::ifstream in(logFile);
         const std::string log((std::istreambuf_iterator<char>(in)), {});
         QVERIFY2(log.find("Open URL: \r\n") != std::string::npos, log.c_str());
+    }
+
+    // The focused entry wears a ring that stands out from the disc's colours: the text colour
+    // when it does, else black or white; the window colour lines it inside. Only the focused
+    // button has one, also before the window is first active.
+    void focusRingStandsOutFromTheDiscColours() {
+        struct Case {
+            const char* colors;
+            QColor ring;
+            QColor edge;
+        } const cases[] = {
+            {"WindowColor=16777215\nTextColor=0\n", Qt::black, Qt::white},
+            {"WindowColor=8388608\nTextColor=65535\n", QColor(255, 255, 0), QColor(0, 0, 128)},
+            {"WindowColor=8388608\nTextColor=8388608\n", Qt::white, QColor(0, 0, 128)},
+        };
+        for (const Case& c : cases) {
+            QTemporaryDir dir;
+            TOpenForm form(MakeDisc(dir, c.colors, 2).toStdString());
+            QVERIFY(QTest::qWaitForWindowExposed(form.Form.get()));
+            const auto& buttons = form->MenuButtons();
+            QTRY_COMPARE(form->focusWidget(), static_cast<QWidget*>(buttons[0]));
+            auto* first = qobject_cast<TFocusRingButton*>(buttons[0]);
+            QVERIFY(first != nullptr);
+            const int ring = first->RingWidth();
+            QVERIFY(ring >= 2);
+            auto ringAt = [](QWidget* button, int offset) {
+                const QImage image = button->grab().toImage();
+                const qreal dpr = image.devicePixelRatio();
+                return image.pixelColor(QPoint(int(offset * dpr), image.height() / 2));
+            };
+            QCOMPARE(ringAt(buttons[0], 0), c.ring);
+            QCOMPARE(ringAt(buttons[0], ring - 1), c.ring);
+            QCOMPARE(ringAt(buttons[0], ring), c.edge);
+            QVERIFY(ringAt(buttons[1], 0) != c.ring || ringAt(buttons[1], ring) != c.edge);
+            // The ring follows the focus, to the bottom buttons too.
+            form->ExitButton()->setFocus();
+            QCOMPARE(ringAt(form->ExitButton(), 0), c.ring);
+            QVERIFY(ringAt(buttons[0], 0) != c.ring || ringAt(buttons[0], ring) != c.edge);
+        }
     }
 
     // FIFOs in place of the background picture and the disc icon: the window opens without
