@@ -7,6 +7,7 @@
 #include "IconImages.h"
 #include "LauncherMenuButtons.h"
 #include "LauncherStartup.h"
+#include "MetafileImages.h"
 #include "MyPanel.h"
 #include "MyPickIconImage.h"
 #include "SWUtils.h"
@@ -129,8 +130,10 @@ QImage LoadBackgroundPicture(const std::string& path) {
         format = "jpeg";
     else if (suffix == "png")
         format = "png";
+    else if (IsMetafileSuffix(suffix))
+        return ReadMetafilePicture(path, kMaxBackgroundDimension);
     else
-        return {}; // emf, wmf and unknown kinds cannot be read
+        return {}; // unknown kinds cannot be read
     return ReadPictureFile(path, format, false, kMaxBackgroundDimension);
 }
 

@@ -331,6 +331,12 @@ TEST(LumoraCheck, EachMistakeGivesItsWarning) {
          5,
          ":11: [Lumora Info] BackgroundPictureRelativeFileName: the picture \"back.jpg\" does not "
          "decode"},
+        {"a metafile background that does not decode",
+         kGoodDisc + "BackgroundPictureRelativeFileName=back.wmf\r\n",
+         {{"back.wmf", ReadWholeFile(LUMORA_TEST_DATA_DIR "/metafile/truncated.wmf")}},
+         5,
+         ":11: [Lumora Info] BackgroundPictureRelativeFileName: the picture \"back.wmf\" does not "
+         "decode"},
         {"a background in another format than its name says",
          kGoodDisc + "BackgroundPictureRelativeFileName=back.tif\r\n",
          {{"back.tif", kGif}},
@@ -426,6 +432,19 @@ TEST(LumoraCheck, SaysWhichLanguageTheLocaleSelects) {
                   std::string::npos)
             << result.out;
     }
+}
+
+// Metafiles show as the background and as the disc's icon, as the menu draws them.
+TEST(LumoraCheck, MetafilePicturesShowWithoutWarnings) {
+    TempDisc disc;
+    disc.Write("autorun.inf", Replace(kGoodDisc, "label=T10", "label=T10\r\nicon=disc.wmf") +
+                                  "BackgroundPictureRelativeFileName=back.emf\r\n");
+    disc.Write("docs/guide.txt", "Guide\n");
+    disc.Write("back.emf", ReadWholeFile(LUMORA_TEST_DATA_DIR "/metafile/picture.emf"));
+    disc.Write("disc.wmf", ReadWholeFile(LUMORA_TEST_DATA_DIR "/metafile/picture.wmf"));
+    const RunResult result = RunCheck({disc.Path()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err.find("warning"), std::string::npos) << result.err;
 }
 
 TEST(LumoraCheck, PathsThroughLinksAndOversizedFiles) {

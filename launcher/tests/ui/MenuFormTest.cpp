@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -284,7 +285,7 @@ class MenuFormTest : public QObject {
         QVERIFY(!LoadBackgroundPicture(ExampleDisc() + "/background.jpg").isNull());
         QVERIFY(!LoadBackgroundPicture(ExampleDisc() + "/disc.ico").isNull());
         QVERIFY(!LoadBackgroundPicture(FixtureDisc("bg_tile") + "/tile.bmp").isNull());
-        // The extension decides: a JPEG named .bmp and the metafiles are not read; PNG is.
+        // The extension decides: a JPEG named .bmp and a .wmf that is none are not read; PNG is.
         QFile::copy(QString::fromStdString(ExampleDisc() + "/background.jpg"),
                     dir.filePath("photo.bmp"));
         QVERIFY(LoadBackgroundPicture(dir.filePath("photo.bmp").toStdString()).isNull());
@@ -295,6 +296,48 @@ class MenuFormTest : public QObject {
         WriteFile(dir.filePath("m.wmf"), "metafile");
         QVERIFY(LoadBackgroundPicture(dir.filePath("m.wmf").toStdString()).isNull());
         QVERIFY(LoadBackgroundPicture(dir.filePath("missing.jpg").toStdString()).isNull());
+    }
+
+    // Metafiles are drawn as the background (stretched here: the fill of the picture's
+    // rectangle at the corner, its ellipse in the middle); a damaged or hostile one leaves the
+    // window colour and the log line, as any picture that does not load.
+    void metafilesAsBackgrounds() {
+        struct Case {
+            const char* file;
+            QColor corner;
+            QColor middle;
+        } const cases[] = {
+            {"picture.emf", QColor(255, 0, 0), QColor(0, 0, 255)},
+            {"picture.wmf", QColor(0, 255, 0), QColor(255, 0, 0)},
+            {"truncated.emf", Qt::white, Qt::white},
+            {"truncated.wmf", Qt::white, Qt::white},
+            {"hostile.emf", Qt::white, Qt::white},
+            {"hostile.wmf", Qt::white, Qt::white},
+        };
+        for (const Case& c : cases) {
+            QTemporaryDir dir;
+            const QString name = QString::fromLatin1(c.file);
+            QVERIFY(QFile::copy(QString(LUMORA_TEST_DATA_DIR "/metafile/") + name,
+                                dir.filePath("back." + QFileInfo(name).suffix())));
+            const std::string extra = "WindowColor=16777215\nBackgroundPictureStyle=wdStretch\n"
+                                      "BackgroundPictureRelativeFileName=back." +
+                                      QFileInfo(name).suffix().toStdString();
+            QTemporaryDir logDir;
+            const std::string logFile = logDir.filePath("run.log").toStdString();
+            EnableLogging(logFile);
+            TOpenForm form(MakeDisc(dir, extra, 0).toStdString());
+            QVERIFY(QTest::qWaitForWindowExposed(form.Form.get()));
+            SetLogging(false);
+            const bool shows = c.corner != QColor(Qt::white);
+            QCOMPARE(form->HasPicture(), shows);
+            const int top = form->Header()->height();
+            const int middleY = top + (form->height() - top) / 2;
+            QCOMPARE(PixelAt(*form, 12, top + 12), c.corner);
+            QCOMPARE(PixelAt(*form, form->width() / 2, middleY), c.middle);
+            std::ifstream in(logFile);
+            const std::string log((std::istreambuf_iterator<char>(in)), {});
+            QCOMPARE(log.find("Could not load back.") != std::string::npos, !shows);
+        }
     }
 
     void keyboardAndScreenReaders() {
