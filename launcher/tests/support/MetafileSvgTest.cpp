@@ -63,6 +63,11 @@ TEST(MetafileSvg, LimitsAreKept) {
     EXPECT_EQ(MetafileToSvg(large).Error, "the metafile is larger than 16 MiB");
     EXPECT_EQ(MetafileToSvgIsolated(large).Error, "the metafile is larger than 16 MiB");
     EXPECT_EQ(MetafileToSvgIsolated("GIF89a").Error, "not a metafile");
+    // The reader would allocate the largest record the header claims (here 3.6 GiB) unchecked.
+    std::string claimsMore = Fixture("picture.wmf");
+    claimsMore.replace(22 + 12, 4, "tsss");
+    EXPECT_EQ(MetafileToSvg(claimsMore).Error,
+              "the Windows metafile's header does not fit the file");
     EXPECT_EQ(MetafileToSvgIsolated(Fixture("picture.wmf"), std::chrono::milliseconds(0)).Error,
               "the metafile takes too long to convert");
 }
