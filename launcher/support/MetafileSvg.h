@@ -32,8 +32,8 @@ struct TMetafileSvg {
 TMetafileSvg MetafileToSvg(std::string_view bytes);
 
 // MetafileToSvg in a child process, so that a converter that crashes, runs away with memory or
-// does not finish costs only the picture: after timeLimit the child is stopped, and its memory
-// is limited.
+// does not finish costs only the picture: after timeLimit the child is stopped, and its address
+// space is limited to 1 GiB (except under AddressSanitizer, which reserves far more).
 TMetafileSvg MetafileToSvgIsolated(std::string_view bytes,
                                    std::chrono::milliseconds timeLimit = kMetafileTimeLimit);
 

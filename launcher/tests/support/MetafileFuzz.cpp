@@ -1,5 +1,5 @@
-// Converts arbitrary bytes as a metafile to SVG in this process, with the header kind forced
-// either way so the converters see every input; checks the bound on the SVG produced.
+// Converts arbitrary bytes as a metafile to SVG in this process (the converters' crashes, leaks,
+// runaway allocations and hangs show here); the result is an error or SVG within its bound.
 #include "support/MetafileSvg.h"
 
 #include <cstddef>
