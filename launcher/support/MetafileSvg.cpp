@@ -36,7 +36,26 @@ TMetafileSvg Failure(std::string text) {
     return {{}, std::move(text)};
 }
 
+// The converter trusts the header's own sizes: the header record must lie in the file, the file
+// must be as long as the header says, and the description must lie in the header record.
+bool EnhancedHeaderFitsTheFile(std::string_view bytes) {
+    constexpr std::uint64_t kMinHeaderBytes = 88;
+    const std::uint64_t headerBytes = ReadLe32(bytes, 4);
+    const std::uint64_t fileBytes = ReadLe32(bytes, 48);
+    if (headerBytes < kMinHeaderBytes || headerBytes % 4 != 0 || headerBytes > bytes.size() ||
+        fileBytes < headerBytes || fileBytes > bytes.size())
+        return false;
+    const std::uint64_t descriptionChars = ReadLe32(bytes, 64);
+    const std::uint64_t descriptionAt = ReadLe32(bytes, 68);
+    if (descriptionChars == 0 && descriptionAt == 0)
+        return true;
+    return descriptionChars > 0 && descriptionAt >= kMinHeaderBytes &&
+           descriptionAt + 2 * descriptionChars <= headerBytes;
+}
+
 TMetafileSvg EnhancedToSvg(std::string_view bytes) {
+    if (!EnhancedHeaderFitsTheFile(bytes))
+        return Failure("the enhanced metafile's header does not fit the file");
     std::vector<char> contents(bytes.begin(), bytes.end()); // the converter takes a char*
     generatorOptions options{};
     options.nameSpace = const_cast<char*>("");

@@ -68,6 +68,13 @@ TEST(MetafileSvg, LimitsAreKept) {
     claimsMore.replace(22 + 12, 4, "tsss");
     EXPECT_EQ(MetafileToSvg(claimsMore).Error,
               "the Windows metafile's header does not fit the file");
+    // The converter would read the description where the header says, past the file's end.
+    EXPECT_EQ(MetafileToSvg(Fixture("description-outside.emf")).Error,
+              "the enhanced metafile's header does not fit the file");
+    std::string shortened = Fixture("picture.emf");
+    shortened.pop_back(); // shorter than its header says
+    EXPECT_EQ(MetafileToSvg(shortened).Error,
+              "the enhanced metafile's header does not fit the file");
     EXPECT_EQ(MetafileToSvgIsolated(Fixture("picture.wmf"), std::chrono::milliseconds(0)).Error,
               "the metafile takes too long to convert");
 }
