@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <uemf_safe.h>
 #include <unistd.h>
 #include <vector>
 
@@ -47,15 +48,40 @@ bool EnhancedHeaderFitsTheFile(std::string_view bytes) {
         return false;
     const std::uint64_t descriptionChars = ReadLe32(bytes, 64);
     const std::uint64_t descriptionAt = ReadLe32(bytes, 68);
-    if (descriptionChars == 0 && descriptionAt == 0)
-        return true;
-    return descriptionChars > 0 && descriptionAt >= kMinHeaderBytes &&
-           descriptionAt + 2 * descriptionChars <= headerBytes;
+    if (descriptionChars != 0 || descriptionAt != 0) {
+        if (descriptionChars == 0 || descriptionAt < kMinHeaderBytes ||
+            descriptionAt + 2 * descriptionChars > headerBytes)
+            return false;
+    }
+    return true;
+}
+
+// Nor does it check that a record is as long as its kind needs or that the sizes and offsets
+// inside it stay inside it: every record up to EMR_EOF must lie in the file and pass the
+// format library's own check of its insides.
+bool EnhancedRecordsAreSafe(std::string_view bytes) {
+    constexpr std::uint32_t kEmrEof = 14;
+    const std::uint64_t end = ReadLe32(bytes, 48); // checked against the file's size before
+    std::uint64_t at = 0;
+    while (at + 8 <= end) {
+        const std::uint32_t kind = ReadLe32(bytes, at);
+        const std::uint64_t size = ReadLe32(bytes, at + 4);
+        if (size < 8 || size % 4 != 0 || at + size > end)
+            return false;
+        if (!U_emf_record_safe(bytes.data() + at))
+            return false;
+        if (kind == kEmrEof)
+            return true;
+        at += size;
+    }
+    return false; // no EMR_EOF
 }
 
 TMetafileSvg EnhancedToSvg(std::string_view bytes) {
     if (!EnhancedHeaderFitsTheFile(bytes))
         return Failure("the enhanced metafile's header does not fit the file");
+    if (!EnhancedRecordsAreSafe(bytes))
+        return Failure("the enhanced metafile has a damaged record");
     std::vector<char> contents(bytes.begin(), bytes.end()); // the converter takes a char*
     generatorOptions options{};
     options.nameSpace = const_cast<char*>("");

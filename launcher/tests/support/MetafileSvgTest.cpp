@@ -71,6 +71,10 @@ TEST(MetafileSvg, LimitsAreKept) {
     // The converter would read the description where the header says, past the file's end.
     EXPECT_EQ(MetafileToSvg(Fixture("description-outside.emf")).Error,
               "the enhanced metafile's header does not fit the file");
+    // A record shorter than its kind (EMR_CREATEMONOBRUSH of 12 bytes): the converter would copy
+    // its bitmap from past the file's end.
+    EXPECT_EQ(MetafileToSvg(Fixture("short-record.emf")).Error,
+              "the enhanced metafile has a damaged record");
     std::string shortened = Fixture("picture.emf");
     shortened.pop_back(); // shorter than its header says
     EXPECT_EQ(MetafileToSvg(shortened).Error,

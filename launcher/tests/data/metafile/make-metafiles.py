@@ -2,8 +2,9 @@
 # Writes the metafile fixtures of the launcher's tests from the record layouts of the enhanced
 # (EMF) and Windows (WMF) metafile formats: small pictures, a truncated copy, hostile headers.
 # Run it in this folder: python3 make-metafiles.py
-# (description-outside.emf is a fuzzer's finding, kept as it was found: a header whose
-# description lies past the end of the file.)
+# (description-outside.emf and short-record.emf are a fuzzer's findings, kept as they were
+# found: a header whose description lies past the end of the file, a record shorter than its
+# kind.)
 import struct
 
 
