@@ -441,8 +441,15 @@ class TChecker {
         } catch (const std::exception& error) {
             problem = std::string("does not load: ") + error.what();
         }
-        if (problem.empty() && probes_.Icon)
-            problem = probes_.Icon(icon, project_->CDIconIndex());
+        if (probes_.Icon) {
+            // The window also shows pictures (PNG, metafiles, ...) as the icon, which the icon
+            // reader does not read: what the window shows is no problem.
+            const std::string windowProblem = probes_.Icon(icon, project_->CDIconIndex());
+            if (windowProblem.empty())
+                problem.clear();
+            else if (problem.empty())
+                problem = windowProblem;
+        }
         if (!problem.empty())
             Warn(line, kAutorunSection, "icon", "the icon " + Quoted(shown) + " " + problem);
     }

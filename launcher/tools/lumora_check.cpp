@@ -14,6 +14,7 @@
 #include "support/AppVersion.h"
 #include "support/CmdLineUtils.h"
 #include "support/LauncherLogging.h"
+#include "support/LocaleLanguage.h"
 #include "support/TextUtils.h"
 #include "support/Utf16Text.h"
 
@@ -132,6 +133,21 @@ nlohmann::ordered_json WarningJson(int line, const std::string& section, const s
     return json;
 }
 
+// The language the menu would select for the user's locale, as a line for the author and as
+// the JSON's Language object.
+std::string LanguageLine(const std::string& locale, const std::string& language) {
+    if (locale.empty())
+        return "language: no locale is set (LC_ALL, LC_MESSAGES, LANG): Default is selected";
+    std::string line = "language: the locale \"" + locale + "\" selects ";
+    if (language != "Default")
+        return line + language + " (" + language + ".lng)";
+    line += "Default";
+    const std::vector<std::string> candidates = LocaleLanguageCandidates(locale);
+    for (std::size_t i = 0; i < candidates.size(); ++i)
+        line += (i == 0 ? " (no " : " or ") + candidates[i] + ".lng";
+    return candidates.empty() ? line : line + " on the disc)";
+}
+
 int Run(const std::vector<std::string>& args) {
     if (IsIconCheck(args))
         return RunIconCheck(args);
@@ -237,7 +253,11 @@ int Run(const std::vector<std::string>& args) {
     warned = warned || !jsonWarnings.empty();
     if (runWhich)
         return RunItems(project, *runWhich);
+    const std::string locale = MessagesLocale();
+    const std::string language = LanguageForLocale(baseFolder, locale);
+    std::cerr << LanguageLine(locale, language) << "\n";
     nlohmann::ordered_json json = ProjectToJson(project);
+    json["Language"] = {{"Locale", locale}, {"Language", language}};
     json["Warnings"] = std::move(jsonWarnings);
     std::cout << json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n"
               << std::flush;

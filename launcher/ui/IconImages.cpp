@@ -1,5 +1,6 @@
 #include "IconImages.h"
 
+#include "MetafileImages.h"
 #include "project/AutoRunPaths.h"
 #include "support/ShellIcons.h"
 #include "support/TextUtils.h"
@@ -213,10 +214,13 @@ bool SystemExtractIcon(const std::string& fileName, std::int64_t index, QImage* 
         // image of the right size.
         const QString path = QString::fromStdString(fileName);
         const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
-        if (suffix.isEmpty() || suffix == "ico" || suffix == "cur" ||
-            !QImageReader::supportedImageFormats().contains(suffix))
+        const bool metafile = IsMetafileSuffix(QString::fromLatin1(suffix));
+        if (!metafile && (suffix.isEmpty() || suffix == "ico" || suffix == "cur" ||
+                          !QImageReader::supportedImageFormats().contains(suffix)))
             return false;
-        const QImage picture = ReadPictureFile(fileName, suffix, true, 8 * kMaxIconDimension);
+        const QImage picture = metafile
+                                   ? ReadMetafilePicture(fileName, 8 * kMaxIconDimension)
+                                   : ReadPictureFile(fileName, suffix, true, 8 * kMaxIconDimension);
         if (picture.isNull())
             return false;
         auto fit = [&](int size) {

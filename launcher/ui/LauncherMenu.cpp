@@ -1,11 +1,13 @@
 #include "LauncherMenu.h"
 
 #include "DlgUtils.h"
+#include "FocusRingButton.h"
 #include "FormLocalizer.h"
 #include "HelpUtilsEx.h"
 #include "IconImages.h"
 #include "LauncherMenuButtons.h"
 #include "LauncherStartup.h"
+#include "MetafileImages.h"
 #include "MyPanel.h"
 #include "MyPickIconImage.h"
 #include "SWUtils.h"
@@ -14,6 +16,7 @@
 #include "project/WaitCursor.h"
 #include "project/WizardProject.h"
 #include "support/DisplayUtils.h"
+#include "support/FocusRing.h"
 #include "support/LauncherLogging.h"
 #include "support/MenuLayout.h"
 #include "support/TextUtils.h"
@@ -73,6 +76,23 @@ void SetTextColor(QWidget* widget, const QColor& color) {
     widget->setPalette(p);
 }
 
+TRgb ToRgb(const QColor& color) {
+    return {static_cast<std::uint8_t>(color.red()), static_cast<std::uint8_t>(color.green()),
+            static_cast<std::uint8_t>(color.blue())};
+}
+
+// The focus ring of each button, in colours that stand out from the disc's window colour.
+void SetFocusRingColors(const std::vector<QPushButton*>& buttons, const QColor& window,
+                        const QColor& text) {
+    const TFocusRingColors colors = FocusRingColors(ToRgb(window), ToRgb(text));
+    const QColor ring(colors.Ring.R, colors.Ring.G, colors.Ring.B);
+    const QColor edge(colors.Edge.R, colors.Edge.G, colors.Edge.B);
+    for (QPushButton* button : buttons) {
+        if (auto* ringButton = qobject_cast<TFocusRingButton*>(button))
+            ringButton->SetRingColors(ring, edge);
+    }
+}
+
 // The decorative stripe under the header: a thin gradient band.
 class TStripe : public QWidget {
   public:
@@ -110,8 +130,10 @@ QImage LoadBackgroundPicture(const std::string& path) {
         format = "jpeg";
     else if (suffix == "png")
         format = "png";
+    else if (IsMetafileSuffix(suffix))
+        return ReadMetafilePicture(path, kMaxBackgroundDimension);
     else
-        return {}; // emf, wmf and unknown kinds cannot be read
+        return {}; // unknown kinds cannot be read
     return ReadPictureFile(path, format, false, kMaxBackgroundDimension);
 }
 
@@ -182,7 +204,7 @@ void TLauncherMenuForm::CreateControls() {
     connect(exitAction_, &QAction::triggered, this, [this] { ExitActionExecute(); });
 
     auto makeActionButton = [this](QAction* action, const char* name) {
-        auto* button = new QPushButton(action->text(), this);
+        auto* button = new TFocusRingButton(action->text(), this);
         button->setObjectName(name);
         button->setAutoDefault(false);
         button->setDefault(false);
@@ -271,6 +293,9 @@ void TLauncherMenuForm::FormShow() {
     headerIcon_->EndLoad();
     SetupMenuButtons();
     SetupBottomButtons();
+    std::vector<QPushButton*> buttons = menuButtons_;
+    buttons.insert(buttons.end(), {browseCDButton_, exitButton_});
+    SetFocusRingColors(buttons, WindowColor(), entryTextColor_);
     LoadBackgroundPicture();
     BrowseCDActionUpdate();
     RecordAnchors();
@@ -422,7 +447,7 @@ void TLauncherMenuForm::SetupMenuButtons() {
     menuLabels_.reserve(entries.Count());
     for (std::size_t i = 0; i < entries.Count(); ++i) {
         TAutoRunMenuEntry& entry = entries.Item(i);
-        auto* button = new QPushButton(content);
+        auto* button = new TFocusRingButton(content);
         auto* label = new QLabel(content);
         button->setGeometry(0, 0, Scale(kMenuButtonWidth), Scale(kMenuButtonHeight));
         ButtonFont(button, defaultButtonFont);

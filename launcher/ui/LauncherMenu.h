@@ -135,7 +135,7 @@ class TLauncherMenuAppForm : public TLauncherMenuForm {
 };
 
 // Loads a background picture the way the window does: the format follows the extension (bmp,
-// ico, gif, jpg, jpeg; emf and wmf are not readable here). A null image when it fails.
+// ico, emf, wmf, gif, jpg, jpeg, png). A null image when it fails.
 QImage LoadBackgroundPicture(const std::string& path);
 
 // The default header icon: the desktop's optical-drive icon.

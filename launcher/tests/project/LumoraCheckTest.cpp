@@ -26,9 +26,10 @@ struct RunResult {
 };
 
 // Runs lumora-check in folder with the given arguments, collecting its output in files
-// (standard output goes to stdoutPath instead when one is given).
+// (standard output goes to stdoutPath instead when one is given). The locale is pinned to LANG
+// so that the language chosen does not depend on this machine.
 RunResult RunCheck(const std::vector<std::string>& args, const std::string& folder = kDiscs,
-                   const std::string& stdoutPath = "") {
+                   const std::string& stdoutPath = "", const std::string& lang = "en_US.UTF-8") {
     TempDisc scratch;
     const std::string outFile = stdoutPath.empty() ? scratch / "out" : stdoutPath;
     const std::string errFile = scratch / "err";
@@ -38,6 +39,9 @@ RunResult RunCheck(const std::vector<std::string>& args, const std::string& fold
         const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(folder.c_str()))
             _exit(127);
+        unsetenv("LC_ALL");
+        unsetenv("LC_MESSAGES");
+        setenv("LANG", lang.c_str(), 1);
         std::vector<char*> argv{const_cast<char*>(LUMORA_CHECK_PATH)};
         for (const auto& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));
@@ -327,6 +331,12 @@ TEST(LumoraCheck, EachMistakeGivesItsWarning) {
          5,
          ":11: [Lumora Info] BackgroundPictureRelativeFileName: the picture \"back.jpg\" does not "
          "decode"},
+        {"a metafile background that does not decode",
+         kGoodDisc + "BackgroundPictureRelativeFileName=back.wmf\r\n",
+         {{"back.wmf", ReadWholeFile(LUMORA_TEST_DATA_DIR "/metafile/truncated.wmf")}},
+         5,
+         ":11: [Lumora Info] BackgroundPictureRelativeFileName: the picture \"back.wmf\" does not "
+         "decode"},
         {"a background in another format than its name says",
          kGoodDisc + "BackgroundPictureRelativeFileName=back.tif\r\n",
          {{"back.tif", kGif}},
@@ -384,9 +394,57 @@ TEST(LumoraCheck, DiscsWithoutMistakesGiveNoWarnings) {
         SCOPED_TRACE(disc);
         const RunResult result = RunCheck({disc});
         EXPECT_EQ(result.exitCode, 0);
-        EXPECT_EQ(result.err, "");
+        // The language line is the only one: it is no warning.
+        EXPECT_EQ(result.err, "language: the locale \"en_US.UTF-8\" selects Default (no "
+                              "en_US.lng or en.lng on the disc)\n");
         EXPECT_NE(result.out.find("\"Warnings\": []"), std::string::npos) << result.out;
     }
+}
+
+// The language the menu would select for the locale, from the disc's own language files.
+TEST(LumoraCheck, SaysWhichLanguageTheLocaleSelects) {
+    TempDisc disc;
+    disc.Write("autorun.inf", kGoodDisc);
+    disc.Write("docs/guide.txt", "Guide\n");
+    disc.Write("de.lng", "[x]\r\n");
+    disc.Write("pt_BR.lng", "[x]\r\n");
+    disc.Write("pt.lng", "[x]\r\n");
+    struct Case {
+        const char* lang;
+        const char* language;
+        const char* line;
+    } const cases[] = {
+        {"de_DE.UTF-8", "de", "the locale \"de_DE.UTF-8\" selects de (de.lng)"},
+        {"pt_BR.UTF-8", "pt_BR", "the locale \"pt_BR.UTF-8\" selects pt_BR (pt_BR.lng)"},
+        {"pt_PT.UTF-8", "pt", "the locale \"pt_PT.UTF-8\" selects pt (pt.lng)"},
+        {"fr_FR.UTF-8", "Default",
+         "the locale \"fr_FR.UTF-8\" selects Default (no fr_FR.lng or fr.lng on the disc)"},
+        {"C", "Default", "the locale \"C\" selects Default"},
+        {"", "Default", "no locale is set (LC_ALL, LC_MESSAGES, LANG): Default is selected"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const RunResult result = RunCheck({disc.Path()}, kDiscs, "", c.lang);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.err, "language: " + std::string(c.line) + "\n");
+        EXPECT_NE(result.out.find("\"Language\": {\n    \"Locale\": \"" + std::string(c.lang) +
+                                  "\",\n    \"Language\": \"" + c.language + "\"\n  },"),
+                  std::string::npos)
+            << result.out;
+    }
+}
+
+// Metafiles show as the background and as the disc's icon, as the menu draws them.
+TEST(LumoraCheck, MetafilePicturesShowWithoutWarnings) {
+    TempDisc disc;
+    disc.Write("autorun.inf", Replace(kGoodDisc, "label=T10", "label=T10\r\nicon=disc.wmf") +
+                                  "BackgroundPictureRelativeFileName=back.emf\r\n");
+    disc.Write("docs/guide.txt", "Guide\n");
+    disc.Write("back.emf", ReadWholeFile(LUMORA_TEST_DATA_DIR "/metafile/picture.emf"));
+    disc.Write("disc.wmf", ReadWholeFile(LUMORA_TEST_DATA_DIR "/metafile/picture.wmf"));
+    const RunResult result = RunCheck({disc.Path()});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err.find("warning"), std::string::npos) << result.err;
 }
 
 TEST(LumoraCheck, PathsThroughLinksAndOversizedFiles) {

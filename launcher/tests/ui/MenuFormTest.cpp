@@ -1,3 +1,4 @@
+#include "FocusRingButton.h"
 #include "LauncherMenu.h"
 #include "LauncherMenuButtons.h"
 #include "LauncherStartup.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -283,7 +285,7 @@ class MenuFormTest : public QObject {
         QVERIFY(!LoadBackgroundPicture(ExampleDisc() + "/background.jpg").isNull());
         QVERIFY(!LoadBackgroundPicture(ExampleDisc() + "/disc.ico").isNull());
         QVERIFY(!LoadBackgroundPicture(FixtureDisc("bg_tile") + "/tile.bmp").isNull());
-        // The extension decides: a JPEG named .bmp and the metafiles are not read; PNG is.
+        // The extension decides: a JPEG named .bmp and a .wmf that is none are not read; PNG is.
         QFile::copy(QString::fromStdString(ExampleDisc() + "/background.jpg"),
                     dir.filePath("photo.bmp"));
         QVERIFY(LoadBackgroundPicture(dir.filePath("photo.bmp").toStdString()).isNull());
@@ -294,6 +296,48 @@ class MenuFormTest : public QObject {
         WriteFile(dir.filePath("m.wmf"), "metafile");
         QVERIFY(LoadBackgroundPicture(dir.filePath("m.wmf").toStdString()).isNull());
         QVERIFY(LoadBackgroundPicture(dir.filePath("missing.jpg").toStdString()).isNull());
+    }
+
+    // Metafiles are drawn as the background (stretched here: the fill of the picture's
+    // rectangle at the corner, its ellipse in the middle); a damaged or hostile one leaves the
+    // window colour and the log line, as any picture that does not load.
+    void metafilesAsBackgrounds() {
+        struct Case {
+            const char* file;
+            QColor corner;
+            QColor middle;
+        } const cases[] = {
+            {"picture.emf", QColor(255, 0, 0), QColor(0, 0, 255)},
+            {"picture.wmf", QColor(0, 255, 0), QColor(255, 0, 0)},
+            {"truncated.emf", Qt::white, Qt::white},
+            {"truncated.wmf", Qt::white, Qt::white},
+            {"hostile.emf", Qt::white, Qt::white},
+            {"hostile.wmf", Qt::white, Qt::white},
+        };
+        for (const Case& c : cases) {
+            QTemporaryDir dir;
+            const QString name = QString::fromLatin1(c.file);
+            QVERIFY(QFile::copy(QString(LUMORA_TEST_DATA_DIR "/metafile/") + name,
+                                dir.filePath("back." + QFileInfo(name).suffix())));
+            const std::string extra = "WindowColor=16777215\nBackgroundPictureStyle=wdStretch\n"
+                                      "BackgroundPictureRelativeFileName=back." +
+                                      QFileInfo(name).suffix().toStdString();
+            QTemporaryDir logDir;
+            const std::string logFile = logDir.filePath("run.log").toStdString();
+            EnableLogging(logFile);
+            TOpenForm form(MakeDisc(dir, extra, 0).toStdString());
+            QVERIFY(QTest::qWaitForWindowExposed(form.Form.get()));
+            SetLogging(false);
+            const bool shows = c.corner != QColor(Qt::white);
+            QCOMPARE(form->HasPicture(), shows);
+            const int top = form->Header()->height();
+            const int middleY = top + (form->height() - top) / 2;
+            QCOMPARE(PixelAt(*form, 12, top + 12), c.corner);
+            QCOMPARE(PixelAt(*form, form->width() / 2, middleY), c.middle);
+            std::ifstream in(logFile);
+            const std::string log((std::istreambuf_iterator<char>(in)), {});
+            QCOMPARE(log.find("Could not load back.") != std::string::npos, !shows);
+        }
     }
 
     void keyboardAndScreenReaders() {
@@ -341,6 +385,45 @@ class MenuFormTest : public QObject {
         std::ifstream in(logFile);
         const std::string log((std::istreambuf_iterator<char>(in)), {});
         QVERIFY2(log.find("Open URL: \r\n") != std::string::npos, log.c_str());
+    }
+
+    // The focused entry wears a ring that stands out from the disc's colours: the text colour
+    // when it does, else black or white; the window colour lines it inside. Only the focused
+    // button has one, also before the window is first active.
+    void focusRingStandsOutFromTheDiscColours() {
+        struct Case {
+            const char* colors;
+            QColor ring;
+            QColor edge;
+        } const cases[] = {
+            {"WindowColor=16777215\nTextColor=0\n", Qt::black, Qt::white},
+            {"WindowColor=8388608\nTextColor=65535\n", QColor(255, 255, 0), QColor(0, 0, 128)},
+            {"WindowColor=8388608\nTextColor=8388608\n", Qt::white, QColor(0, 0, 128)},
+        };
+        for (const Case& c : cases) {
+            QTemporaryDir dir;
+            TOpenForm form(MakeDisc(dir, c.colors, 2).toStdString());
+            QVERIFY(QTest::qWaitForWindowExposed(form.Form.get()));
+            const auto& buttons = form->MenuButtons();
+            QTRY_COMPARE(form->focusWidget(), static_cast<QWidget*>(buttons[0]));
+            auto* first = qobject_cast<TFocusRingButton*>(buttons[0]);
+            QVERIFY(first != nullptr);
+            const int ring = first->RingWidth();
+            QVERIFY(ring >= 2);
+            auto ringAt = [](QWidget* button, int offset) {
+                const QImage image = button->grab().toImage();
+                const qreal dpr = image.devicePixelRatio();
+                return image.pixelColor(QPoint(int(offset * dpr), image.height() / 2));
+            };
+            QCOMPARE(ringAt(buttons[0], 0), c.ring);
+            QCOMPARE(ringAt(buttons[0], ring - 1), c.ring);
+            QCOMPARE(ringAt(buttons[0], ring), c.edge);
+            QVERIFY(ringAt(buttons[1], 0) != c.ring || ringAt(buttons[1], ring) != c.edge);
+            // The ring follows the focus, to the bottom buttons too.
+            form->ExitButton()->setFocus();
+            QCOMPARE(ringAt(form->ExitButton(), 0), c.ring);
+            QVERIFY(ringAt(buttons[0], 0) != c.ring || ringAt(buttons[0], ring) != c.edge);
+        }
     }
 
     // FIFOs in place of the background picture and the disc icon: the window opens without
