@@ -73,8 +73,11 @@ printf '%s\n' "$@" >>/tmp/notified
 EOF
 chmod 0755 "$root/usr/local/bin/notify-send"
 
-display=:$((90 + RANDOM % 400))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb picks a free display itself and writes its number to descriptor 3, so a display left
+# over from another run can never be taken for ours. Without -noreset the server resets each
+# time its last client (one of our xwininfo probes) leaves, and a program connecting during the
+# reset is refused: "could not connect to display".
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 3>"$work/display" &
 xvfb=$!
 pids=()
 cleanup() {
@@ -85,10 +88,20 @@ cleanup() {
     wait 2>/dev/null || true
 }
 trap cleanup EXIT
-for _ in $(seq 100); do
-    xwininfo -display "$display" -root >/dev/null 2>&1 && break
+display=
+for _ in $(seq 300); do
+    [ -s "$work/display" ] && display=:$(head -n 1 "$work/display") &&
+        xwininfo -display "$display" -root >/dev/null 2>&1 && break
+    display=
+    kill -0 "$xvfb" 2>/dev/null || break
     sleep 0.1
 done
+[ -n "$display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+# What the display server said, when a later step finds no window.
+display_state() {
+    if kill -0 "$xvfb" 2>/dev/null; then echo "Xvfb on $display is running"; else
+        echo "Xvfb on $display has ended: $(tail -n 5 "$work/xvfb.log")"; fi
+}
 # The example disc's window title, or the caption the window has before the project's title.
 title='"(Tervane T10 - Disc Menu|Select your action...)"'
 
@@ -143,7 +156,7 @@ for _ in $(seq "$runs"); do
     pids=("$pid")
     wait_for_window "$start" "$pid" || {
         cat "$work/run.log" >&2
-        fail "the menu window did not appear from the disc in the baseline root"
+        fail "the menu window did not appear from the disc in the baseline root ($(display_state))"
     }
     disc_ms+=("$waited_ms")
     stop "$pid"
@@ -162,7 +175,7 @@ for _ in $(seq "$runs"); do
     pids=("$pid")
     wait_for_window "$start" "$pid" || {
         cat "$work/system.log" >&2
-        fail "the menu window did not appear with the system's Qt"
+        fail "the menu window did not appear with the system's Qt ($(display_state))"
     }
     system_ms+=("$waited_ms")
     stop "$pid"
