@@ -128,6 +128,7 @@ int RunChild(int argc, char** argv, const QString& mode, int idleSeconds, bool e
         QTimer::singleShot(2000, &app, &QCoreApplication::quit);
         return QApplication::exec();
     }
+    SetUpApplication();
     // Named after the parent, so that two benchmarks on one machine do not answer each other.
     CSingleInstance instance(QStringLiteral("velmar-window-bench-%1").arg(getppid()));
     if (instance.Claim() == CSingleInstance::ClaimResult::OtherShown) {

@@ -46,8 +46,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velmar"));
-    QApplication::setWindowIcon(velmar::ApplicationIcon());
+    velmar::SetUpApplication();
 
     // One copy per user and executable name; a second copy shows the first and ends. When no
     // claim is possible, the program says why and runs all the same.

@@ -5,7 +5,9 @@
 #include "VelmarStartup.h"
 #include "users/Accounts.h"
 
+#include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -95,6 +97,22 @@ class StartupTest : public QObject {
         QCOMPARE(window->Level(), '0');
         QVERIFY(!window->Command(CVelmarDlg::ID_ACCOUNT_USER_MANAGEMENT)->isEnabled());
         QVERIFY(window->ProbeTimer().isActive());
+    }
+
+    // The program's application: named, with its icon, and text-only dialog buttons in the
+    // sign-in dialog and message boxes alike, whatever the desktop's style would show.
+    void applicationIsSetUp() {
+        SetUpApplication();
+        QCOMPARE(QApplication::applicationName(), QStringLiteral("Velmar"));
+        QVERIFY(!QApplication::windowIcon().isNull());
+        CUserLoginDlg login;
+        const auto buttons = login.findChildren<QPushButton*>();
+        QVERIFY(!buttons.isEmpty());
+        for (const QPushButton* button : buttons) {
+            QVERIFY2(button->icon().isNull(), qPrintable(button->text()));
+        }
+        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QVERIFY(box.button(QDialogButtonBox::Ok)->icon().isNull());
     }
 
     void cancelEndsWithoutWindow() {
