@@ -9,6 +9,7 @@
 #include "SerialPortSetting.h"
 #include "UserLoginDlg.h"
 #include "UserManagement.h"
+#include "VelmarStartup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,6 +35,7 @@ void Shoot(QWidget& window, const QDir& out, const QString& name) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    SetUpApplication(); // as the program looks
     if (argc < 2) {
         qWarning("usage: velmar-dialog-shots OUT_DIR");
         return 2;
