@@ -24,12 +24,18 @@ void WidenForTitle(QMessageBox& box) {
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// accessibleName empty: the box is named as Qt names it.
 QMessageBox::StandardButton Ask(QWidget* parent, const QString& caption, const QString& text,
-                                QMessageBox::StandardButtons buttons) {
-    QMessageBox box(QMessageBox::NoIcon, caption, text, buttons, parent);
+                                QMessageBox::StandardButtons buttons,
+                                QMessageBox::Icon icon = QMessageBox::NoIcon,
+                                const QString& accessibleName = QString()) {
+    QMessageBox box(icon, caption, text, buttons, parent);
     box.setDefaultButton(QMessageBox::Ok);
     box.setWindowIcon(ApplicationIcon());
-    // The text is the program's own; never let a user name or path be read as markup.
+    if (!accessibleName.isEmpty()) {
+        box.setAccessibleName(accessibleName);
+    }
+    // The text is the program's own, or file contents and paths; none of it is markup.
     box.setTextFormat(Qt::PlainText);
     WidenForTitle(box);
     return static_cast<QMessageBox::StandardButton>(box.exec());
@@ -52,12 +58,7 @@ bool ConfirmNotify(QWidget* parent, const QString& text) {
 
 void ShowOutcome(QWidget* parent, QMessageBox::Icon icon, const QString& caption,
                  const QString& text) {
-    QMessageBox box(icon, caption, text, QMessageBox::Ok, parent);
-    box.setAccessibleName(caption);
-    // File contents and paths appear in these texts; none of it is markup.
-    box.setTextFormat(Qt::PlainText);
-    WidenForTitle(box);
-    box.exec();
+    Ask(parent, caption, text, QMessageBox::Ok, icon, caption);
 }
 
 QIcon ApplicationIcon() {
