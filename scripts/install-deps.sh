@@ -11,6 +11,7 @@ packages=(
     libinih-dev                      # only the launcher's INI benchmark compares against it
     qt6-base-dev qt6-svg-dev qt6-image-formats-plugins   # the windows (Widgets, PrintSupport, Test)
     libglib2.0-dev                   # the launcher's shell: GIO content types and programs
+    libfontconfig-dev                # the launcher reads the font configuration ahead, on a thread
     libemf2svg-dev libuemf-dev libwmf-dev   # the launcher's metafile pictures (EMF, WMF) as SVG
     xvfb xauth                       # a display for looking at the windows
     poppler-utils                    # pdftotext reads printed pages back in the tests

@@ -137,6 +137,11 @@ QImage LoadBackgroundPicture(const std::string& path) {
     return ReadPictureFile(path, format, false, kMaxBackgroundDimension);
 }
 
+std::string BackgroundPicturePath(const TAutoRunProject& project) {
+    const std::string& name = project.BackgroundPictureRelativeFileName();
+    return name.empty() ? std::string() : ResolveDiscPath(project.BaseFolder(), name);
+}
+
 QIcon DefaultDiscIcon() {
     return ShellLibraryIcon(kDefaultIconIndex);
 }
@@ -240,9 +245,12 @@ QColor TLauncherMenuForm::WindowColor() const {
     return palette().color(QPalette::Window);
 }
 
-void TLauncherMenuForm::showEvent(QShowEvent* event) {
-    FormShow();
-    TMyGenericForm::showEvent(event);
+void TLauncherMenuForm::setVisible(bool visible) {
+    // Built before Qt shows the children: a child not yet placed would otherwise be measured
+    // for a size of its own, only to be placed again by FormShow.
+    if (visible)
+        FormShow();
+    TMyGenericForm::setVisible(visible);
 }
 
 void TLauncherMenuForm::ApplyDesignGeometry() {
@@ -253,8 +261,7 @@ void TLauncherMenuForm::ApplyDesignGeometry() {
     resize(designClient_);
     header_->setGeometry(0, 0, designClient_.width(), Scale(kHeaderHeight));
     headerIcon_->move(Scale(kIconPos.x()), Scale(kIconPos.y()));
-    headerTitle_->move(Scale(kTitlePos.x()), Scale(kTitlePos.y()));
-    headerTitle_->adjustSize();
+    headerTitle_->move(Scale(kTitlePos.x()), Scale(kTitlePos.y())); // sized in SetupHeader
     buttonPanel_->setGeometry(scaled(kButtonPanel));
     buttonsFrame_->setGeometry(buttonPanel_->rect());
     browseCDButton_->setGeometry(scaled(kBrowseCDButton));
@@ -530,10 +537,11 @@ void TLauncherMenuForm::SetupBottomButtons() {
 void TLauncherMenuForm::LoadBackgroundPicture() {
     picture_ = QImage();
     cachedBackground_ = QPixmap();
-    const std::string& name = project_.BackgroundPictureRelativeFileName();
-    if (name.empty())
+    const std::string path = BackgroundPicturePath(project_);
+    if (path.empty())
         return;
-    picture_ = lumora::LoadBackgroundPicture(ResolveDiscPath(project_.BaseFolder(), name));
+    const std::string& name = project_.BackgroundPictureRelativeFileName();
+    picture_ = pictureLoader_ ? pictureLoader_(path) : lumora::LoadBackgroundPicture(path);
     if (picture_.isNull())
         LogLine("Could not load " + name);
 }
@@ -602,9 +610,11 @@ QSize TLauncherMenuForm::FrameAllowance() const {
     const QSize known = frameGeometry().size() - geometry().size();
     if (known.width() > 0 || known.height() > 0)
         return known;
+    // The window's own font stands in for the title's: its metrics are at hand, where the
+    // application font's would load a font of their own before the first paint.
     const int border = std::max(4, style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth));
     const int titleBar = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight),
-                                  QFontMetrics(QApplication::font()).height() + 2 * border);
+                                  fontMetrics().height() + 2 * border);
     return {2 * border, titleBar + 2 * border};
 }
 

@@ -34,12 +34,17 @@ class TLauncherMenuForm : public TMyGenericForm {
                       QWidget* parent = nullptr);
     ~TLauncherMenuForm() override;
 
-    // Builds the window from the project; runs once, on the first show or when called.
+    // Builds the window from the project; runs once, on the first show (before the children are
+    // shown) or when called.
     void FormShow();
     int Scale(int n) const;
     int TextHeight() const { return textHeight_; }
 
     void SetFolderOpener(FolderOpener opener) { folderOpener_ = std::move(opener); }
+    // Reads the background picture; LoadBackgroundPicture unless set (the program hands over the
+    // picture its start-up read ahead).
+    using PictureLoader = std::function<QImage(const std::string& path)>;
+    void SetPictureLoader(PictureLoader loader) { pictureLoader_ = std::move(loader); }
 
     QWidget* Header() const { return header_; }
     TMyPickIconImage* HeaderIcon() const { return headerIcon_; }
@@ -64,8 +69,9 @@ class TLauncherMenuForm : public TMyGenericForm {
     void BrowseCDActionExecute();
     void BrowseCDActionUpdate();
 
+    void setVisible(bool visible) override;
+
   protected:
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -92,6 +98,7 @@ class TLauncherMenuForm : public TMyGenericForm {
 
     TAutoRunProject& project_;
     FolderOpener folderOpener_;
+    PictureLoader pictureLoader_;
     bool shown_ = false;
     int textHeight_ = 13;
 
@@ -133,6 +140,9 @@ class TLauncherMenuAppForm : public TLauncherMenuForm {
   public:
     using TLauncherMenuForm::TLauncherMenuForm;
 };
+
+// Where the project's background picture is; empty when it names none.
+std::string BackgroundPicturePath(const TAutoRunProject& project);
 
 // Loads a background picture the way the window does: the format follows the extension (bmp,
 // ico, emf, wmf, gif, jpg, jpeg, png). A null image when it fails.

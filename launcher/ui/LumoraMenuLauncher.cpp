@@ -4,6 +4,7 @@
 #include "LauncherMenu.h"
 #include "LauncherStartup.h"
 #include "QtLauncherUser.h"
+#include "StartupWarmUp.h"
 #include "project/GioShell.h"
 #include "project/LauncherShell.h"
 #include "project/WizardProject.h"
@@ -21,6 +22,7 @@ namespace {
 using namespace lumora;
 
 void RunLauncher(int argc, char** argv) {
+    TStartupWarmUp warmUp; // works beside the application's start, on a thread of its own
     QApplication app(argc, argv);
     QApplication::setApplicationName("LumoraMenuLauncher");
     TGioShell shell;
@@ -33,11 +35,14 @@ void RunLauncher(int argc, char** argv) {
         programPath = argv[0];
     TAutoRunProject project;
     if (StartLauncher(project, args, programPath) == TStartupOutcome::ShowMenu) {
+        warmUp.PrepareMenu(BackgroundPicturePath(project));
         SetApplicationTitle("Lumora Menu Launcher");
         // A language file named after the user's locale beside the program is the language.
         TGlobalLocalizer language(LanguageFolder());
         language.SetActiveLanguage(LanguageForLocale(LanguageFolder(), MessagesLocale()));
         TLauncherMenuAppForm form(project, LanguageFolder());
+        form.SetPictureLoader(
+            [&warmUp](const std::string& path) { return warmUp.BackgroundPicture(path); });
         SetMainForm(&form);
         form.show();
         QApplication::exec();
@@ -45,6 +50,7 @@ void RunLauncher(int argc, char** argv) {
     }
     SetLauncherUser(nullptr);
     SetLauncherShell(nullptr);
+    warmUp.Finish(); // its thread uses the application object
 }
 
 } // namespace

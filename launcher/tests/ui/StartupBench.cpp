@@ -7,6 +7,7 @@
 #include "LauncherMenu.h"
 #include "LauncherStartup.h"
 #include "QtLauncherUser.h"
+#include "StartupWarmUp.h"
 #include "project/GioShell.h"
 #include "project/LauncherShell.h"
 #include "project/WizardProject.h"
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -56,7 +58,11 @@ class TFirstPaint : public QObject {
     bool done_ = false;
 };
 
+// The menu starts as the program does (LumoraMenuLauncher.cpp), its warm-up thread included.
 int RunChild(const std::string& mode, const std::string& disc, int fd) {
+    std::optional<lumora::TStartupWarmUp> warmUp;
+    if (mode == "menu")
+        warmUp.emplace();
     int argc = 1;
     char name[] = "lumora_menu_startup_bench";
     char* argv[] = {name, nullptr};
@@ -78,12 +84,16 @@ int RunChild(const std::string& mode, const std::string& disc, int fd) {
     if (lumora::StartLauncher(project, args, disc + "/LumoraMenuLauncher") !=
         lumora::TStartupOutcome::ShowMenu)
         return 1;
+    warmUp->PrepareMenu(lumora::BackgroundPicturePath(project));
     lumora::TLauncherMenuAppForm form(project, disc);
+    form.SetPictureLoader(
+        [&warmUp](const std::string& path) { return warmUp->BackgroundPicture(path); });
     form.installEventFilter(&probe);
     form.show();
     const int status = QApplication::exec();
     lumora::SetLauncherUser(nullptr);
     lumora::SetLauncherShell(nullptr);
+    warmUp->Finish();
     return status;
 }
 
@@ -143,9 +153,21 @@ int main(int argc, char** argv) {
     std::vector<double> menu;
     std::vector<double> bareCpu;
     std::vector<double> menuCpu;
+    std::vector<double> pairRatios;
     for (int i = 0; i < runs; ++i) {
-        const TRun bareRun = TimeOne(argv[0], "bare", disc);
-        const TRun menuRun = TimeOne(argv[0], "menu", disc);
+        // Each pair runs back to back, in turns first, so that a machine whose speed drifts
+        // (a shared host) weighs on both alike.
+        TRun bareRun;
+        TRun menuRun;
+        if (i % 2 == 0) {
+            bareRun = TimeOne(argv[0], "bare", disc);
+            menuRun = TimeOne(argv[0], "menu", disc);
+        } else {
+            menuRun = TimeOne(argv[0], "menu", disc);
+            bareRun = TimeOne(argv[0], "bare", disc);
+        }
+        pairRatios.push_back(
+            bareRun.wallMs > 0 && menuRun.wallMs > 0 ? menuRun.wallMs / bareRun.wallMs : -1);
         bare.push_back(bareRun.wallMs);
         menu.push_back(menuRun.wallMs);
         bareCpu.push_back(bareRun.cpuMs);
@@ -159,6 +181,14 @@ int main(int argc, char** argv) {
         const double ratio = menuMedian / bareMedian;
         std::printf("menu window against the bare Qt window: %.2f x (goal <= 1.30: %s)\n", ratio,
                     ratio <= 1.3 ? "met" : "NOT met");
+    }
+    std::sort(pairRatios.begin(), pairRatios.end());
+    if (!pairRatios.empty() && pairRatios.front() > 0) {
+        const double pairMedian = pairRatios[pairRatios.size() / 2];
+        std::printf("median of the %zu pairs' ratios: %.2f x (quartiles %.2f-%.2f; goal <= 1.30: "
+                    "%s)\n",
+                    pairRatios.size(), pairMedian, pairRatios[pairRatios.size() / 4],
+                    pairRatios[pairRatios.size() * 3 / 4], pairMedian <= 1.3 ? "met" : "NOT met");
     }
     const double bareCpuMedian = Report("CPU: bare Qt window", bareCpu);
     const double menuCpuMedian = Report("CPU: menu window", menuCpu);
