@@ -24,6 +24,7 @@ using namespace lumora;
 void RunLauncher(int argc, char** argv) {
     TStartupWarmUp warmUp; // works beside the application's start, on a thread of its own
     QApplication app(argc, argv);
+    warmUp.ApplicationStarted();
     QApplication::setApplicationName("LumoraMenuLauncher");
     TGioShell shell;
     TQtLauncherUser user;

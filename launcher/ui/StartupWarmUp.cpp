@@ -12,22 +12,22 @@ namespace lumora {
 
 namespace {
 
-void WarmUp(std::future<std::optional<std::string>> menuPath, std::promise<QImage> picture) {
-    // Later readers of the configuration (Qt's font database among them) share this one.
-    FcInit();
-    const std::optional<std::string> backgroundPath = menuPath.get();
-    if (!backgroundPath) {
-        picture.set_value(QImage());
-        return;
-    }
+void WarmUp(std::future<bool> started, std::future<std::optional<std::string>> menuPath,
+            std::promise<QImage> picture) {
     try {
-        QFontDatabase::families();
-        // A disc's fonts are often missing here: the window then takes the system's font,
-        // whose list of fallback families (one of fontconfig's dearest queries) Qt keeps for
-        // every thread. Measuring it here fills that list.
-        QFontMetrics(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).height();
-        picture.set_value(backgroundPath->empty() ? QImage()
-                                                  : LoadBackgroundPicture(*backgroundPath));
+        // Later readers of the configuration (Qt's font database among them) share this one.
+        FcInit();
+        if (started.get()) {
+            QFontDatabase::families();
+            // A disc's fonts are often missing here: the window then takes the system's font,
+            // whose list of fallback families (one of fontconfig's dearest queries) Qt keeps for
+            // every thread. Measuring it here fills that list.
+            QFontMetrics(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).height();
+        }
+        const std::optional<std::string> backgroundPath = menuPath.get();
+        picture.set_value(backgroundPath && !backgroundPath->empty()
+                              ? LoadBackgroundPicture(*backgroundPath)
+                              : QImage());
     } catch (...) {
         picture.set_exception(std::current_exception());
     }
@@ -39,7 +39,8 @@ TStartupWarmUp::TStartupWarmUp() {
     std::promise<QImage> picture;
     preparedPicture_ = picture.get_future();
     try {
-        thread_ = std::thread(WarmUp, menuPath_.get_future(), std::move(picture));
+        thread_ =
+            std::thread(WarmUp, started_.get_future(), menuPath_.get_future(), std::move(picture));
     } catch (const std::system_error&) {
         // No thread: the main thread does every step when it comes to it.
         preparedPicture_ = {};
@@ -50,9 +51,17 @@ TStartupWarmUp::~TStartupWarmUp() {
     Finish();
 }
 
+void TStartupWarmUp::ApplicationStarted() {
+    if (startedSet_)
+        return;
+    startedSet_ = true;
+    started_.set_value(true);
+}
+
 void TStartupWarmUp::PrepareMenu(const std::string& backgroundPath) {
     if (menuPathSet_)
         return;
+    ApplicationStarted();
     menuPathSet_ = true;
     preparedPath_ = backgroundPath;
     menuPath_.set_value(backgroundPath);
@@ -70,6 +79,10 @@ QImage TStartupWarmUp::BackgroundPicture(const std::string& path) {
 }
 
 void TStartupWarmUp::Finish() {
+    if (!startedSet_) {
+        startedSet_ = true;
+        started_.set_value(false);
+    }
     if (!menuPathSet_) {
         menuPathSet_ = true;
         menuPath_.set_value(std::nullopt);

@@ -67,6 +67,8 @@ int RunChild(const std::string& mode, const std::string& disc, int fd) {
     char name[] = "lumora_menu_startup_bench";
     char* argv[] = {name, nullptr};
     QApplication app(argc, argv);
+    if (warmUp)
+        warmUp->ApplicationStarted();
     TFirstPaint probe(fd);
     if (mode == "bare") {
         QWidget window;

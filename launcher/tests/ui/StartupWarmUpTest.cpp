@@ -68,9 +68,14 @@ class StartupWarmUpTest : public QObject {
         {
             TStartupWarmUp warmUp; // ended by its destructor alone
         }
+        {
+            TStartupWarmUp warmUp;
+            warmUp.ApplicationStarted(); // the font database, and no menu after it
+        }
         TStartupWarmUp warmUp;
         warmUp.Finish();
         warmUp.Finish();
+        warmUp.ApplicationStarted();                           // too late: ignored
         warmUp.PrepareMenu(ExampleDisc() + "/background.jpg"); // too late: ignored
         QVERIFY(!warmUp.BackgroundPicture(ExampleDisc() + "/background.jpg").isNull());
     }
