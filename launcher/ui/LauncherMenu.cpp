@@ -610,11 +610,12 @@ QSize TLauncherMenuForm::FrameAllowance() const {
     const QSize known = frameGeometry().size() - geometry().size();
     if (known.width() > 0 || known.height() > 0)
         return known;
-    // The window's own font stands in for the title's: its metrics are at hand, where the
-    // application font's would load a font of their own before the first paint.
+    const QFont titleFont = QApplication::font();
+    const int titleFontHeight =
+        fontHeight_ ? fontHeight_(titleFont) : QFontMetrics(titleFont).height();
     const int border = std::max(4, style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth));
-    const int titleBar = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight),
-                                  fontMetrics().height() + 2 * border);
+    const int titleBar =
+        std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight), titleFontHeight + 2 * border);
     return {2 * border, titleBar + 2 * border};
 }
 

@@ -45,6 +45,10 @@ class TLauncherMenuForm : public TMyGenericForm {
     // picture its start-up read ahead).
     using PictureLoader = std::function<QImage(const std::string& path)>;
     void SetPictureLoader(PictureLoader loader) { pictureLoader_ = std::move(loader); }
+    // Measures a font's height; QFontMetrics unless set (the program hands over the heights its
+    // start-up measured ahead).
+    using FontHeightSource = std::function<int(const QFont& font)>;
+    void SetFontHeightSource(FontHeightSource source) { fontHeight_ = std::move(source); }
 
     QWidget* Header() const { return header_; }
     TMyPickIconImage* HeaderIcon() const { return headerIcon_; }
@@ -99,6 +103,7 @@ class TLauncherMenuForm : public TMyGenericForm {
     TAutoRunProject& project_;
     FolderOpener folderOpener_;
     PictureLoader pictureLoader_;
+    FontHeightSource fontHeight_;
     bool shown_ = false;
     int textHeight_ = 13;
 

@@ -44,6 +44,7 @@ void RunLauncher(int argc, char** argv) {
         TLauncherMenuAppForm form(project, LanguageFolder());
         form.SetPictureLoader(
             [&warmUp](const std::string& path) { return warmUp.BackgroundPicture(path); });
+        form.SetFontHeightSource([&warmUp](const QFont& font) { return warmUp.FontHeight(font); });
         SetMainForm(&form);
         form.show();
         QApplication::exec();

@@ -90,6 +90,7 @@ int RunChild(const std::string& mode, const std::string& disc, int fd) {
     lumora::TLauncherMenuAppForm form(project, disc);
     form.SetPictureLoader(
         [&warmUp](const std::string& path) { return warmUp->BackgroundPicture(path); });
+    form.SetFontHeightSource([&warmUp](const QFont& font) { return warmUp->FontHeight(font); });
     form.installEventFilter(&probe);
     form.show();
     const int status = QApplication::exec();

@@ -29,9 +29,16 @@ class StartupWarmUpTest : public QObject {
             handed = warmUp.BackgroundPicture(wanted);
             return handed;
         });
+        std::vector<QFont> measured;
+        form.SetFontHeightSource([&](const QFont& font) {
+            measured.push_back(font);
+            return warmUp.FontHeight(font);
+        });
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(asked, std::vector<std::string>{path});
+        // The title bar's estimate (until the window is framed) follows the application font.
+        QCOMPARE(measured, std::vector<QFont>{QApplication::font()});
         QVERIFY(form.HasPicture());
         QVERIFY(!handed.isNull());
         QCOMPARE(handed, LoadBackgroundPicture(path));
@@ -61,6 +68,25 @@ class StartupWarmUpTest : public QObject {
         // Asked twice: the second time reads again rather than handing over an emptied one.
         QCOMPARE(warmUp.BackgroundPicture(asked.toStdString()), expected);
         QCOMPARE(warmUp.BackgroundPicture(asked.toStdString()), expected);
+    }
+
+    // Heights are QFontMetrics' own, whether measured ahead (the application font) or not, and
+    // asking before the application is announced does not wait for it.
+    void fontHeightsAreQtsOwn() {
+        QFont large = QApplication::font();
+        large.setPointSize(31);
+        const int appHeight = QFontMetrics(QApplication::font()).height();
+        {
+            TStartupWarmUp warmUp;
+            QCOMPARE(warmUp.FontHeight(QApplication::font()), appHeight);
+            warmUp.ApplicationStarted();
+            QCOMPARE(warmUp.FontHeight(QApplication::font()), appHeight);
+            QCOMPARE(warmUp.FontHeight(QApplication::font()), appHeight);
+            QCOMPARE(warmUp.FontHeight(large), QFontMetrics(large).height());
+        }
+        TStartupWarmUp finished;
+        finished.Finish();
+        QCOMPARE(finished.FontHeight(QApplication::font()), appHeight);
     }
 
     // A start that shows no menu ends the thread after the font configuration; nothing waits.
