@@ -174,6 +174,17 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
+std::string WithoutMnemonics(std::string_view caption) {
+    std::string out;
+    out.reserve(caption.size());
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size() && caption[i + 1] != '\n')
+            ++i; // the marked character stays; the rest of a multi-byte one follows as it is
+        out += caption[i];
+    }
+    return out;
+}
+
 std::string FoldCase(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -44,6 +44,10 @@ inline bool HasLineBreak(std::string_view text) {
 // Removes characters with codes 0 to 32 at both ends (blanks and control characters).
 std::string_view TrimBlanks(std::string_view text);
 
+// A caption as it reads without its mnemonic marks: "&x" reads "x", so "&&" reads "&"; a
+// trailing "&" and one before a line feed stay.
+std::string WithoutMnemonics(std::string_view caption);
+
 // Case-free comparison: both sides are folded with simple Unicode case folding (ASCII, Latin-1,
 // Latin Extended-A, Greek and Cyrillic letters to lower case) and compared code point by code
 // point. Deterministic and independent of the process locale.

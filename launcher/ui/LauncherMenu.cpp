@@ -34,7 +34,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QUrl>
@@ -64,9 +63,8 @@ constexpr int kMenuButtonWidth = 29;
 constexpr int kMenuButtonHeight = 25;
 constexpr int kRowGap = 8;
 
-QString WithoutMnemonics(QString text) {
-    text.replace(QRegularExpression("&(.)"), "\\1");
-    return text;
+QString WithoutMnemonics(const QString& caption) {
+    return QString::fromStdString(lumora::WithoutMnemonics(caption.toStdString()));
 }
 
 void SetTextColor(QWidget* widget, const QColor& color) {

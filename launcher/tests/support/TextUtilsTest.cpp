@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <utility>
 
 namespace lumora {
 namespace {
@@ -155,6 +156,24 @@ TEST(Utf16Text, DecodesBothByteOrdersAndMarksWhatIsBroken) {
     EXPECT_EQ(EncodeText("a\xFF", TTextEncoding::Utf16LE), std::string("\xFF\xFE"
                                                                        "a\0\xFD\xFF",
                                                                        6));
+}
+
+TEST(TextUtils, WithoutMnemonics) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"&Browse CD", "Browse CD"},
+        {"E&xit", "Exit"},
+        {"&1 \xC2\xBB", "1 \xC2\xBB"},
+        {"Fish && Chips", "Fish & Chips"},
+        {"&&&x", "&x"},
+        {"trailing &", "trailing &"},
+        {"&\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+        {"a&\nb", "a&\nb"},
+        {"", ""},
+        {"&", "&"},
+        {"no marks", "no marks"},
+    };
+    for (const auto& [caption, expected] : cases)
+        EXPECT_EQ(WithoutMnemonics(caption), expected) << caption;
 }
 
 } // namespace
