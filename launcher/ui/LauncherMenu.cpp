@@ -140,6 +140,13 @@ std::string BackgroundPicturePath(const TAutoRunProject& project) {
     return name.empty() ? std::string() : ResolveDiscPath(project.BaseFolder(), name);
 }
 
+std::vector<TLabelMeasure> LabelMeasuresAhead(const TAutoRunProject& project) {
+    if (!project.ShowWindowHeader() || !project.UseCustomHeaderFont() ||
+        project.HeaderTitle().empty())
+        return {};
+    return {{DefaultHeaderFont(), project.HeaderTitle()}};
+}
+
 QIcon DefaultDiscIcon() {
     return ShellLibraryIcon(kDefaultIconIndex);
 }
@@ -368,10 +375,14 @@ void TLauncherMenuForm::SetupHeader() {
     hp.setColor(QPalette::Window, ToQColor(project_.HeaderBackColor(), hp, Qt::white));
     header_->setPalette(hp);
 
-    headerTitle_->setFont(ToQFont(DefaultHeaderFont(), WindowFontFamily()));
-    headerTitle_->adjustSize();
-    if (project_.UseCustomHeaderFont()) {
-        const int oldHeight = headerTitle_->height();
+    const QFont defaultFont = ToQFont(DefaultHeaderFont(), WindowFontFamily());
+    if (!project_.UseCustomHeaderFont()) {
+        headerTitle_->setFont(defaultFont);
+        headerTitle_->adjustSize();
+    } else {
+        // The default font only gives the height the custom font's is set against: measured, as
+        // the label would size itself in it.
+        const int oldHeight = measurer_->LabelHeight(defaultFont, headerTitle_->text());
         headerTitle_->setFont(ToQFont(project_.CustomHeaderFont(), WindowFontFamily()));
         headerTitle_->adjustSize();
         const int d = headerTitle_->height() - oldHeight;
@@ -608,12 +619,9 @@ QSize TLauncherMenuForm::FrameAllowance() const {
     const QSize known = frameGeometry().size() - geometry().size();
     if (known.width() > 0 || known.height() > 0)
         return known;
-    const QFont titleFont = QApplication::font();
-    const int titleFontHeight =
-        fontHeight_ ? fontHeight_(titleFont) : QFontMetrics(titleFont).height();
     const int border = std::max(4, style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth));
-    const int titleBar =
-        std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight), titleFontHeight + 2 * border);
+    const int titleBar = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight),
+                                  measurer_->FontHeight(QApplication::font()) + 2 * border);
     return {2 * border, titleBar + 2 * border};
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "MyGenericForm.h"
+#include "TextMeasurer.h"
+#include "project/AutoRunTypes.h"
 
 #include <QIcon>
 #include <QImage>
@@ -45,10 +47,11 @@ class TLauncherMenuForm : public TMyGenericForm {
     // picture its start-up read ahead).
     using PictureLoader = std::function<QImage(const std::string& path)>;
     void SetPictureLoader(PictureLoader loader) { pictureLoader_ = std::move(loader); }
-    // Measures a font's height; QFontMetrics unless set (the program hands over the heights its
-    // start-up measured ahead).
-    using FontHeightSource = std::function<int(const QFont& font)>;
-    void SetFontHeightSource(FontHeightSource source) { fontHeight_ = std::move(source); }
+    // Measures text for the layout; one that measures on the spot unless set (the program hands
+    // over its start-up's, which has measured some of it ahead). Not owned; outlives the window.
+    void SetTextMeasurer(TTextMeasurer* measurer) {
+        measurer_ = measurer ? measurer : &ownMeasurer_;
+    }
 
     QWidget* Header() const { return header_; }
     TMyPickIconImage* HeaderIcon() const { return headerIcon_; }
@@ -103,7 +106,8 @@ class TLauncherMenuForm : public TMyGenericForm {
     TAutoRunProject& project_;
     FolderOpener folderOpener_;
     PictureLoader pictureLoader_;
-    FontHeightSource fontHeight_;
+    TTextMeasurer ownMeasurer_;
+    TTextMeasurer* measurer_ = &ownMeasurer_;
     bool shown_ = false;
     int textHeight_ = 13;
 
@@ -148,6 +152,16 @@ class TLauncherMenuAppForm : public TLauncherMenuForm {
 
 // Where the project's background picture is; empty when it names none.
 std::string BackgroundPicturePath(const TAutoRunProject& project);
+
+// A text the window will measure in a font of the project, with the window's family standing in
+// for a family that is not installed (see TTextMeasurer::LabelHeight).
+struct TLabelMeasure {
+    TAutoRunFont Font;
+    std::string Text;
+};
+// What the window measures that the start-up can measure ahead, given the project: the header
+// title in the default header font, when a custom header font replaces it.
+std::vector<TLabelMeasure> LabelMeasuresAhead(const TAutoRunProject& project);
 
 // Loads a background picture the way the window does: the format follows the extension (bmp,
 // ico, emf, wmf, gif, jpg, jpeg, png). A null image when it fails.

@@ -36,7 +36,7 @@ void RunLauncher(int argc, char** argv) {
         programPath = argv[0];
     TAutoRunProject project;
     if (StartLauncher(project, args, programPath) == TStartupOutcome::ShowMenu) {
-        warmUp.PrepareMenu(BackgroundPicturePath(project));
+        warmUp.PrepareMenu(BackgroundPicturePath(project), LabelMeasuresAhead(project));
         SetApplicationTitle("Lumora Menu Launcher");
         // A language file named after the user's locale beside the program is the language.
         TGlobalLocalizer language(LanguageFolder());
@@ -44,7 +44,7 @@ void RunLauncher(int argc, char** argv) {
         TLauncherMenuAppForm form(project, LanguageFolder());
         form.SetPictureLoader(
             [&warmUp](const std::string& path) { return warmUp.BackgroundPicture(path); });
-        form.SetFontHeightSource([&warmUp](const QFont& font) { return warmUp.FontHeight(font); });
+        form.SetTextMeasurer(&warmUp);
         SetMainForm(&form);
         form.show();
         QApplication::exec();

@@ -1,10 +1,9 @@
 #include "StartupWarmUp.h"
 
-#include "LauncherMenu.h"
+#include "SWUtils.h"
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QFontMetrics>
 #include <exception>
 #include <fontconfig/fontconfig.h>
 #include <system_error>
@@ -13,51 +12,83 @@ namespace lumora {
 
 namespace {
 
-using TMeasuredFont = std::optional<std::pair<QFont, int>>;
+using TMeasured = TStartupWarmUp::TMeasured;
 
-void WarmUp(std::future<bool> started, std::promise<TMeasuredFont> applicationFont,
-            std::future<std::optional<std::string>> menuPath, std::promise<QImage> picture) {
+struct TResults {
+    std::promise<std::vector<TMeasured>> FontHeights;
+    std::promise<std::vector<TMeasured>> LabelHeights;
+    std::promise<QImage> Picture;
+};
+
+// Sets what is not set yet to nothing: the main thread then does that work itself.
+void SetRest(TResults& results) {
+    try {
+        results.FontHeights.set_value({});
+    } catch (const std::future_error&) {
+    }
+    try {
+        results.LabelHeights.set_value({});
+    } catch (const std::future_error&) {
+    }
+    try {
+        results.Picture.set_value(QImage());
+    } catch (const std::future_error&) {
+    }
+}
+
+template <class TRequest>
+void WarmUp(std::future<bool> started, std::future<std::optional<TRequest>> menu,
+            TResults results) {
     try {
         // Later readers of the configuration (Qt's font database among them) share this one.
         FcInit();
-        if (started.get()) {
-            QFontDatabase::families();
-            // A disc's fonts are often missing here: the window then takes the application's
-            // (the system's) family, whose list of fallback families (one of fontconfig's dearest
-            // queries) Qt keeps for every thread. Measuring the font fills that list.
-            const QFont font = QApplication::font();
-            applicationFont.set_value(std::pair(font, QFontMetrics(font).height()));
-        } else {
-            applicationFont.set_value(std::nullopt);
+        if (!started.get()) {
+            SetRest(results);
+            return;
         }
-        const std::optional<std::string> backgroundPath = menuPath.get();
-        picture.set_value(backgroundPath && !backgroundPath->empty()
-                              ? LoadBackgroundPicture(*backgroundPath)
-                              : QImage());
+        QFontDatabase::families();
+        // A disc's fonts are often missing here: the window then takes the application's (the
+        // system's) family, whose list of fallback families (one of fontconfig's dearest
+        // queries) Qt keeps for every thread. Measuring the font fills that list.
+        const QFont applicationFont = QApplication::font();
+        TTextMeasurer measurer;
+        results.FontHeights.set_value(
+            {{applicationFont, QString(), measurer.FontHeight(applicationFont)}});
+        const std::optional<TRequest> request = menu.get();
+        if (!request) {
+            SetRest(results);
+            return;
+        }
+        std::vector<TMeasured> labels;
+        for (const TLabelMeasure& measure : request->Measures) {
+            const QFont font = ToQFont(measure.Font, applicationFont.family());
+            const QString text = QString::fromStdString(measure.Text);
+            labels.push_back({font, text, measurer.LabelHeight(font, text)});
+        }
+        results.LabelHeights.set_value(std::move(labels));
+        results.Picture.set_value(request->BackgroundPath.empty()
+                                      ? QImage()
+                                      : LoadBackgroundPicture(request->BackgroundPath));
     } catch (...) {
-        // Whatever is not set yet is done by the main thread.
-        try {
-            applicationFont.set_value(std::nullopt);
-        } catch (const std::future_error&) {
-        }
-        picture.set_exception(std::current_exception());
+        SetRest(results);
     }
 }
 
 } // namespace
 
 TStartupWarmUp::TStartupWarmUp() {
-    std::promise<QImage> picture;
-    preparedPicture_ = picture.get_future();
-    std::promise<TMeasuredFont> applicationFont;
-    applicationFont_ = applicationFont.get_future().share();
+    TResults results;
+    preparedPicture_ = results.Picture.get_future();
+    fontHeights_ = results.FontHeights.get_future().share();
+    labelHeights_ = results.LabelHeights.get_future().share();
     try {
-        thread_ = std::thread(WarmUp, started_.get_future(), std::move(applicationFont),
-                              menuPath_.get_future(), std::move(picture));
+        thread_ = std::thread(WarmUp<TMenuRequest>, started_.get_future(), menu_.get_future(),
+                              std::move(results));
     } catch (const std::system_error&) {
         // No thread: the main thread does every step when it comes to it.
         preparedPicture_ = {};
-        applicationFont_ = {};
+        fontHeights_ = {};
+        labelHeights_ = {};
     }
 }
 
@@ -72,33 +103,47 @@ void TStartupWarmUp::ApplicationStarted() {
     started_.set_value(true);
 }
 
-void TStartupWarmUp::PrepareMenu(const std::string& backgroundPath) {
-    if (menuPathSet_)
+void TStartupWarmUp::PrepareMenu(const std::string& backgroundPath,
+                                 std::vector<TLabelMeasure> measures) {
+    if (menuSet_)
         return;
     ApplicationStarted();
-    menuPathSet_ = true;
+    menuSet_ = true;
     preparedPath_ = backgroundPath;
-    menuPath_.set_value(backgroundPath);
+    menu_.set_value(TMenuRequest{backgroundPath, std::move(measures)});
 }
 
 QImage TStartupWarmUp::BackgroundPicture(const std::string& path) {
     if (!path.empty() && path == preparedPath_ && preparedPicture_.valid()) {
-        try {
-            return preparedPicture_.get();
-        } catch (...) {
-            // Failed on the thread (out of memory, say): read again here, as without it.
-        }
+        QImage picture = preparedPicture_.get();
+        if (!picture.isNull())
+            return picture;
+        // Nothing came of it there (or the thread gave up): read here, as without it.
     }
     return LoadBackgroundPicture(path);
 }
 
+const std::vector<TStartupWarmUp::TMeasured>&
+TStartupWarmUp::Measured(std::shared_future<std::vector<TMeasured>>& results, bool given) {
+    static const std::vector<TMeasured> none;
+    // Only what the thread has been given is waited for: it cannot come otherwise.
+    return given && results.valid() ? results.get() : none;
+}
+
 int TStartupWarmUp::FontHeight(const QFont& font) {
-    if (startedSet_ && applicationFont_.valid()) {
-        const TMeasuredFont& measured = applicationFont_.get();
-        if (measured && measured->first == font)
-            return measured->second;
+    for (const TMeasured& measured : Measured(fontHeights_, startedSet_)) {
+        if (measured.Font == font)
+            return measured.Height;
     }
-    return QFontMetrics(font).height();
+    return TTextMeasurer::FontHeight(font);
+}
+
+int TStartupWarmUp::LabelHeight(const QFont& font, const QString& text) {
+    for (const TMeasured& measured : Measured(labelHeights_, menuSet_)) {
+        if (measured.Font == font && measured.Text == text)
+            return measured.Height;
+    }
+    return TTextMeasurer::LabelHeight(font, text);
 }
 
 void TStartupWarmUp::Finish() {
@@ -106,9 +151,9 @@ void TStartupWarmUp::Finish() {
         startedSet_ = true;
         started_.set_value(false);
     }
-    if (!menuPathSet_) {
-        menuPathSet_ = true;
-        menuPath_.set_value(std::nullopt);
+    if (!menuSet_) {
+        menuSet_ = true;
+        menu_.set_value(std::nullopt);
     }
     if (thread_.joinable())
         thread_.join();

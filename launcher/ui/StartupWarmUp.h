@@ -1,12 +1,16 @@
 #pragma once
 
+#include "LauncherMenu.h"
+#include "TextMeasurer.h"
+
 #include <QFont>
 #include <QImage>
+#include <QString>
 #include <future>
 #include <optional>
 #include <string>
 #include <thread>
-#include <utility>
+#include <vector>
 
 namespace lumora {
 
@@ -14,43 +18,57 @@ namespace lumora {
 // thread starts the application (display, session bus, the disc's files): first the system's font
 // configuration, the dearest single step before any text can be measured; once the application
 // object exists, Qt's font database and the application font's height; once the project is read,
-// the background picture. Each step is shared with the main thread, which only waits where it
-// would otherwise do the same work.
-class TStartupWarmUp {
+// the texts the window will measure in fonts it does not show, and the background picture. The
+// main thread takes each result where it would otherwise do the same work, and only waits there.
+class TStartupWarmUp : public TTextMeasurer {
   public:
     // Starts reading the font configuration at once; may come before the application object.
     TStartupWarmUp();
     // Waits for the thread.
-    ~TStartupWarmUp();
+    ~TStartupWarmUp() override;
     TStartupWarmUp(const TStartupWarmUp&) = delete;
     TStartupWarmUp& operator=(const TStartupWarmUp&) = delete;
 
     // Once the application object exists: loads the font database and measures the application
     // font. Once only.
     void ApplicationStarted();
-    // Once the project is read: reads the background picture at path (none when empty). Once
-    // only; implies ApplicationStarted.
-    void PrepareMenu(const std::string& backgroundPath);
+    // Once the project is read: measures the texts and reads the background picture at path
+    // (none when empty). Once only; implies ApplicationStarted.
+    void PrepareMenu(const std::string& backgroundPath, std::vector<TLabelMeasure> measures = {});
     // The picture at path as LoadBackgroundPicture reads it: the one read ahead when the path is
     // the one prepared (once; a second call reads again), otherwise read now.
     QImage BackgroundPicture(const std::string& path);
-    // QFontMetrics(font).height(): measured ahead when font is the application font.
-    int FontHeight(const QFont& font);
+    // As TTextMeasurer's; what was measured ahead is handed over.
+    int FontHeight(const QFont& font) override;
+    int LabelHeight(const QFont& font, const QString& text) override;
     // Ends the thread after what it has been given, and waits for it; call before the
     // application object goes.
     void Finish();
 
+    struct TMeasured {
+        QFont Font;
+        QString Text; // empty for the font's own height
+        int Height = 0;
+    };
+
   private:
-    // Each set once: that the application exists (false: it never will), then the background's
-    // path (nothing: no menu).
+    const std::vector<TMeasured>& Measured(std::shared_future<std::vector<TMeasured>>& results,
+                                           bool given);
+
+    // Each set once: that the application exists (false: it never will), then what the menu
+    // needs (nothing: no menu).
+    struct TMenuRequest {
+        std::string BackgroundPath;
+        std::vector<TLabelMeasure> Measures;
+    };
     std::promise<bool> started_;
-    std::promise<std::optional<std::string>> menuPath_;
+    std::promise<std::optional<TMenuRequest>> menu_;
     bool startedSet_ = false;
-    bool menuPathSet_ = false;
+    bool menuSet_ = false;
     std::string preparedPath_;
     std::future<QImage> preparedPicture_;
-    // The application font and its height, as the thread measured them (nothing without one).
-    std::shared_future<std::optional<std::pair<QFont, int>>> applicationFont_;
+    std::shared_future<std::vector<TMeasured>> fontHeights_;  // the application font's
+    std::shared_future<std::vector<TMeasured>> labelHeights_; // the menu's requests
     std::thread thread_;
 };
 

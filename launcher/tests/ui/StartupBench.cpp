@@ -86,11 +86,12 @@ int RunChild(const std::string& mode, const std::string& disc, int fd) {
     if (lumora::StartLauncher(project, args, disc + "/LumoraMenuLauncher") !=
         lumora::TStartupOutcome::ShowMenu)
         return 1;
-    warmUp->PrepareMenu(lumora::BackgroundPicturePath(project));
+    warmUp->PrepareMenu(lumora::BackgroundPicturePath(project),
+                        lumora::LabelMeasuresAhead(project));
     lumora::TLauncherMenuAppForm form(project, disc);
     form.SetPictureLoader(
         [&warmUp](const std::string& path) { return warmUp->BackgroundPicture(path); });
-    form.SetFontHeightSource([&warmUp](const QFont& font) { return warmUp->FontHeight(font); });
+    form.SetTextMeasurer(&*warmUp);
     form.installEventFilter(&probe);
     form.show();
     const int status = QApplication::exec();

@@ -1,26 +1,97 @@
 #include "StartupWarmUp.h"
 
 #include "LauncherMenu.h"
+#include "MyPanel.h"
+#include "SWUtils.h"
+#include "TextMeasurer.h"
 #include "UiTestSupport.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QTest>
+#include <utility>
 #include <vector>
 
 using namespace lumora;
 using namespace lumora::test;
 
+namespace {
+
+// Hands every measurement to another measurer and keeps what was asked.
+class TRecordingMeasurer : public TTextMeasurer {
+  public:
+    explicit TRecordingMeasurer(TTextMeasurer& inner) : inner_(inner) {}
+    int FontHeight(const QFont& font) override {
+        Fonts.push_back(font);
+        return inner_.FontHeight(font);
+    }
+    int LabelHeight(const QFont& font, const QString& text) override {
+        Labels.emplace_back(font, text);
+        return inner_.LabelHeight(font, text);
+    }
+    std::vector<QFont> Fonts;
+    std::vector<std::pair<QFont, QString>> Labels;
+
+  private:
+    TTextMeasurer& inner_;
+};
+
+struct TShownMenu {
+    QRect Title;
+    int HeaderHeight = 0;
+    QRect Panel;
+};
+
+TShownMenu Layout(const TLauncherMenuAppForm& form) {
+    return {form.HeaderTitle()->geometry(), form.Header()->height(),
+            form.ButtonPanel()->geometry()};
+}
+
+} // namespace
+
 class StartupWarmUpTest : public QObject {
     Q_OBJECT
 
   private slots:
-    // The picture read ahead is the one the window would read itself, and the window shows it.
-    void windowShowsThePictureReadAhead() {
+    // A label's own size is what the measurer says it is, in any font and size.
+    void labelHeightIsTheLabelsOwn() {
+        QWidget parent;
+        auto* label = new QLabel(&parent);
+        label->setTextFormat(Qt::PlainText);
+        TTextMeasurer measurer;
+        int checked = 0;
+        for (const QString& family : {QString("Sans Serif"), QString("Serif"), QString("Monospace"),
+                                      QString("No Such Family")}) {
+            for (int points = 5; points <= 40; points += 5) {
+                for (const bool bold : {false, true}) {
+                    QFont font(family);
+                    font.setPointSize(points);
+                    font.setBold(bold);
+                    for (const QString& text :
+                         {QString("Welcome to the Tervane T10 disc"), QString("Ag"), QString()}) {
+                        label->setFont(font);
+                        label->setText(text);
+                        label->adjustSize();
+                        QCOMPARE(measurer.LabelHeight(font, text), label->height());
+                        ++checked;
+                    }
+                }
+            }
+        }
+        QCOMPARE(checked, 4 * 8 * 2 * 3);
+    }
+
+    // The window shows the picture read ahead and takes the heights measured ahead, and lays
+    // itself out exactly as it does measuring everything itself.
+    void windowTakesWhatWasPreparedAhead() {
         const std::unique_ptr<TAutoRunProject> project = LoadDisc(ExampleDisc());
         const std::string path = BackgroundPicturePath(*project);
         QVERIFY(QFile::exists(QString::fromStdString(path)));
+        const std::vector<TLabelMeasure> measures = LabelMeasuresAhead(*project);
+        QCOMPARE(measures.size(), std::size_t(1)); // the example disc has a custom header font
         TStartupWarmUp warmUp;
-        warmUp.PrepareMenu(path);
+        warmUp.ApplicationStarted();
+        warmUp.PrepareMenu(path, measures);
         TLauncherMenuAppForm form(*project, ExampleDisc());
         std::vector<std::string> asked;
         QImage handed;
@@ -29,19 +100,29 @@ class StartupWarmUpTest : public QObject {
             handed = warmUp.BackgroundPicture(wanted);
             return handed;
         });
-        std::vector<QFont> measured;
-        form.SetFontHeightSource([&](const QFont& font) {
-            measured.push_back(font);
-            return warmUp.FontHeight(font);
-        });
+        TRecordingMeasurer measurer(warmUp);
+        form.SetTextMeasurer(&measurer);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(asked, std::vector<std::string>{path});
-        // The title bar's estimate (until the window is framed) follows the application font.
-        QCOMPARE(measured, std::vector<QFont>{QApplication::font()});
         QVERIFY(form.HasPicture());
         QVERIFY(!handed.isNull());
         QCOMPARE(handed, LoadBackgroundPicture(path));
+        // The title bar's estimate follows the application font; the header measures its
+        // title in the default header font instead of laying it out in it.
+        QCOMPARE(measurer.Fonts, std::vector<QFont>{QApplication::font()});
+        QCOMPARE(measurer.Labels.size(), std::size_t(1));
+        QCOMPARE(measurer.Labels[0].second, form.HeaderTitle()->text());
+
+        const std::unique_ptr<TAutoRunProject> sameProject = LoadDisc(ExampleDisc());
+        TLauncherMenuAppForm measuringItself(*sameProject, ExampleDisc());
+        measuringItself.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&measuringItself));
+        const TShownMenu ahead = Layout(form);
+        const TShownMenu itself = Layout(measuringItself);
+        QCOMPARE(ahead.Title, itself.Title);
+        QCOMPARE(ahead.HeaderHeight, itself.HeaderHeight);
+        QCOMPARE(ahead.Panel, itself.Panel);
         warmUp.Finish();
     }
 
@@ -70,23 +151,33 @@ class StartupWarmUpTest : public QObject {
         QCOMPARE(warmUp.BackgroundPicture(asked.toStdString()), expected);
     }
 
-    // Heights are QFontMetrics' own, whether measured ahead (the application font) or not, and
-    // asking before the application is announced does not wait for it.
-    void fontHeightsAreQtsOwn() {
+    // Heights are Qt's own, whether measured ahead or not, and asking before the thread has
+    // been given the work does not wait for it.
+    void heightsAreQtsOwn() {
         QFont large = QApplication::font();
         large.setPointSize(31);
-        const int appHeight = QFontMetrics(QApplication::font()).height();
+        TTextMeasurer plain;
+        const int appHeight = plain.FontHeight(QApplication::font());
+        const TAutoRunFont bold = DefaultHeaderFont();
+        const QFont boldFont = ToQFont(bold, QApplication::font().family());
+        const QString title = "Welcome";
         {
             TStartupWarmUp warmUp;
             QCOMPARE(warmUp.FontHeight(QApplication::font()), appHeight);
+            QCOMPARE(warmUp.LabelHeight(boldFont, title), plain.LabelHeight(boldFont, title));
             warmUp.ApplicationStarted();
             QCOMPARE(warmUp.FontHeight(QApplication::font()), appHeight);
-            QCOMPARE(warmUp.FontHeight(QApplication::font()), appHeight);
-            QCOMPARE(warmUp.FontHeight(large), QFontMetrics(large).height());
+            QCOMPARE(warmUp.FontHeight(large), plain.FontHeight(large));
+            warmUp.PrepareMenu({}, {{bold, title.toStdString()}});
+            QCOMPARE(warmUp.LabelHeight(boldFont, title), plain.LabelHeight(boldFont, title));
+            QCOMPARE(warmUp.LabelHeight(boldFont, title), plain.LabelHeight(boldFont, title));
+            QCOMPARE(warmUp.LabelHeight(large, title), plain.LabelHeight(large, title));
+            QCOMPARE(warmUp.LabelHeight(boldFont, "Other"), plain.LabelHeight(boldFont, "Other"));
         }
         TStartupWarmUp finished;
         finished.Finish();
         QCOMPARE(finished.FontHeight(QApplication::font()), appHeight);
+        QCOMPARE(finished.LabelHeight(boldFont, title), plain.LabelHeight(boldFont, title));
     }
 
     // A start that shows no menu ends the thread after the font configuration; nothing waits.
