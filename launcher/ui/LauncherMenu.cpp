@@ -141,19 +141,10 @@ std::string BackgroundPicturePath(const TAutoRunProject& project) {
 }
 
 std::vector<TLabelMeasure> LabelMeasuresAhead(const TAutoRunProject& project) {
-    std::vector<TLabelMeasure> measures;
-    // Without a title of its own the header's is the language file's, known only to the window.
-    if (project.ShowWindowHeader() && !project.HeaderTitle().empty()) {
-        measures.push_back({DefaultHeaderFont(), project.HeaderTitle()});
-        if (project.UseCustomHeaderFont())
-            measures.push_back({project.CustomHeaderFont(), project.HeaderTitle()});
-    }
-    const TAutoRunFont& entryFont =
-        project.UseCustomTextFont() ? project.CustomTextFont() : DefaultTextFont();
-    const TAutoRunMenuEntries& entries = project.MenuEntries();
-    for (std::size_t i = 0; i < entries.Count(); ++i)
-        measures.push_back({entryFont, entries.Item(i).Title()});
-    return measures;
+    if (!project.ShowWindowHeader() || !project.UseCustomHeaderFont() ||
+        project.HeaderTitle().empty())
+        return {};
+    return {{DefaultHeaderFont(), project.HeaderTitle()}};
 }
 
 QIcon DefaultDiscIcon() {
@@ -384,17 +375,16 @@ void TLauncherMenuForm::SetupHeader() {
     hp.setColor(QPalette::Window, ToQColor(project_.HeaderBackColor(), hp, Qt::white));
     header_->setPalette(hp);
 
-    // Labels take the size they would size themselves to, measured (perhaps ahead).
     const QFont defaultFont = ToQFont(DefaultHeaderFont(), WindowFontFamily());
     if (!project_.UseCustomHeaderFont()) {
         headerTitle_->setFont(defaultFont);
-        headerTitle_->resize(measurer_->LabelSize(defaultFont, headerTitle_->text()));
+        headerTitle_->adjustSize();
     } else {
-        // The default font only gives the height the custom font's is set against.
-        const int oldHeight = measurer_->LabelSize(defaultFont, headerTitle_->text()).height();
-        const QFont customFont = ToQFont(project_.CustomHeaderFont(), WindowFontFamily());
-        headerTitle_->setFont(customFont);
-        headerTitle_->resize(measurer_->LabelSize(customFont, headerTitle_->text()));
+        // The default font only gives the height the custom font's is set against: measured, as
+        // the label would size itself in it.
+        const int oldHeight = measurer_->LabelHeight(defaultFont, headerTitle_->text());
+        headerTitle_->setFont(ToQFont(project_.CustomHeaderFont(), WindowFontFamily()));
+        headerTitle_->adjustSize();
         const int d = headerTitle_->height() - oldHeight;
         if (d < 0) {
             headerTitle_->move(headerTitle_->x(),
@@ -480,7 +470,7 @@ void TLauncherMenuForm::SetupMenuButtons() {
         label->setTextFormat(Qt::PlainText);
         label->setText(QString::fromStdString(entry.Title()));
         label->setFont(labelFont);
-        label->resize(measurer_->LabelSize(labelFont, label->text()));
+        label->adjustSize();
         label->move(button->x() + button->width() + Scale(kRowGap), 0);
         const TMenuRow row = PlaceMenuRow(y, button->height(), label->height(), Scale(kRowGap));
         button->move(button->x(), row.ButtonTop);

@@ -154,14 +154,13 @@ class TLauncherMenuAppForm : public TLauncherMenuForm {
 std::string BackgroundPicturePath(const TAutoRunProject& project);
 
 // A text the window will measure in a font of the project, with the window's family standing in
-// for a family that is not installed (see TTextMeasurer::LabelSize).
+// for a family that is not installed (see TTextMeasurer::LabelHeight).
 struct TLabelMeasure {
     TAutoRunFont Font;
     std::string Text;
 };
 // What the window measures that the start-up can measure ahead, given the project: the header
-// title in its font (and in the default header font, when a custom one replaces it) and each
-// entry's title.
+// title in the default header font, when a custom header font replaces it.
 std::vector<TLabelMeasure> LabelMeasuresAhead(const TAutoRunProject& project);
 
 // Loads a background picture the way the window does: the format follows the extension (bmp,

@@ -16,7 +16,7 @@ using TMeasured = TStartupWarmUp::TMeasured;
 
 struct TResults {
     std::promise<std::vector<TMeasured>> FontHeights;
-    std::promise<std::vector<TMeasured>> LabelSizes;
+    std::promise<std::vector<TMeasured>> LabelHeights;
     std::promise<QImage> Picture;
 };
 
@@ -27,7 +27,7 @@ void SetRest(TResults& results) {
     } catch (const std::future_error&) {
     }
     try {
-        results.LabelSizes.set_value({});
+        results.LabelHeights.set_value({});
     } catch (const std::future_error&) {
     }
     try {
@@ -53,7 +53,7 @@ void WarmUp(std::future<bool> started, std::future<std::optional<TRequest>> menu
         const QFont applicationFont = QApplication::font();
         TTextMeasurer measurer;
         results.FontHeights.set_value(
-            {{applicationFont, QString(), QSize(0, measurer.FontHeight(applicationFont))}});
+            {{applicationFont, QString(), measurer.FontHeight(applicationFont)}});
         const std::optional<TRequest> request = menu.get();
         if (!request) {
             SetRest(results);
@@ -63,9 +63,9 @@ void WarmUp(std::future<bool> started, std::future<std::optional<TRequest>> menu
         for (const TLabelMeasure& measure : request->Measures) {
             const QFont font = ToQFont(measure.Font, applicationFont.family());
             const QString text = QString::fromStdString(measure.Text);
-            labels.push_back({font, text, measurer.LabelSize(font, text)});
+            labels.push_back({font, text, measurer.LabelHeight(font, text)});
         }
-        results.LabelSizes.set_value(std::move(labels));
+        results.LabelHeights.set_value(std::move(labels));
         results.Picture.set_value(request->BackgroundPath.empty()
                                       ? QImage()
                                       : LoadBackgroundPicture(request->BackgroundPath));
@@ -80,7 +80,7 @@ TStartupWarmUp::TStartupWarmUp() {
     TResults results;
     preparedPicture_ = results.Picture.get_future();
     fontHeights_ = results.FontHeights.get_future().share();
-    labelSizes_ = results.LabelSizes.get_future().share();
+    labelHeights_ = results.LabelHeights.get_future().share();
     try {
         thread_ = std::thread(WarmUp<TMenuRequest>, started_.get_future(), menu_.get_future(),
                               std::move(results));
@@ -88,7 +88,7 @@ TStartupWarmUp::TStartupWarmUp() {
         // No thread: the main thread does every step when it comes to it.
         preparedPicture_ = {};
         fontHeights_ = {};
-        labelSizes_ = {};
+        labelHeights_ = {};
     }
 }
 
@@ -133,17 +133,17 @@ TStartupWarmUp::Measured(std::shared_future<std::vector<TMeasured>>& results, bo
 int TStartupWarmUp::FontHeight(const QFont& font) {
     for (const TMeasured& measured : Measured(fontHeights_, startedSet_)) {
         if (measured.Font == font)
-            return measured.Size.height();
+            return measured.Height;
     }
     return TTextMeasurer::FontHeight(font);
 }
 
-QSize TStartupWarmUp::LabelSize(const QFont& font, const QString& text) {
-    for (const TMeasured& measured : Measured(labelSizes_, menuSet_)) {
+int TStartupWarmUp::LabelHeight(const QFont& font, const QString& text) {
+    for (const TMeasured& measured : Measured(labelHeights_, menuSet_)) {
         if (measured.Font == font && measured.Text == text)
-            return measured.Size;
+            return measured.Height;
     }
-    return TTextMeasurer::LabelSize(font, text);
+    return TTextMeasurer::LabelHeight(font, text);
 }
 
 void TStartupWarmUp::Finish() {

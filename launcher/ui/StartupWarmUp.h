@@ -40,7 +40,7 @@ class TStartupWarmUp : public TTextMeasurer {
     QImage BackgroundPicture(const std::string& path);
     // As TTextMeasurer's; what was measured ahead is handed over.
     int FontHeight(const QFont& font) override;
-    QSize LabelSize(const QFont& font, const QString& text) override;
+    int LabelHeight(const QFont& font, const QString& text) override;
     // Ends the thread after what it has been given, and waits for it; call before the
     // application object goes.
     void Finish();
@@ -48,7 +48,7 @@ class TStartupWarmUp : public TTextMeasurer {
     struct TMeasured {
         QFont Font;
         QString Text; // empty for the font's own height
-        QSize Size;   // only the height for the font's own
+        int Height = 0;
     };
 
   private:
@@ -67,8 +67,8 @@ class TStartupWarmUp : public TTextMeasurer {
     bool menuSet_ = false;
     std::string preparedPath_;
     std::future<QImage> preparedPicture_;
-    std::shared_future<std::vector<TMeasured>> fontHeights_; // the application font's
-    std::shared_future<std::vector<TMeasured>> labelSizes_;  // the menu's requests
+    std::shared_future<std::vector<TMeasured>> fontHeights_;  // the application font's
+    std::shared_future<std::vector<TMeasured>> labelHeights_; // the menu's requests
     std::thread thread_;
 };
 

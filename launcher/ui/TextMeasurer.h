@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QFont>
-#include <QSize>
 #include <QString>
 
 namespace lumora {
@@ -14,9 +13,8 @@ class TTextMeasurer {
     virtual ~TTextMeasurer() = default;
     // QFontMetrics(font).height().
     virtual int FontHeight(const QFont& font);
-    // The size a plain-text QLabel (no margin, indent or frame) in font takes for text when it
-    // sizes itself (adjustSize).
-    virtual QSize LabelSize(const QFont& font, const QString& text);
+    // The height a plain-text QLabel in font takes for text when it sizes itself (adjustSize).
+    virtual int LabelHeight(const QFont& font, const QString& text);
 };
 
 } // namespace lumora

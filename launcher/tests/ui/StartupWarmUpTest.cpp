@@ -25,9 +25,9 @@ class TRecordingMeasurer : public TTextMeasurer {
         Fonts.push_back(font);
         return inner_.FontHeight(font);
     }
-    QSize LabelSize(const QFont& font, const QString& text) override {
+    int LabelHeight(const QFont& font, const QString& text) override {
         Labels.emplace_back(font, text);
-        return inner_.LabelSize(font, text);
+        return inner_.LabelHeight(font, text);
     }
     std::vector<QFont> Fonts;
     std::vector<std::pair<QFont, QString>> Labels;
@@ -40,17 +40,11 @@ struct TShownMenu {
     QRect Title;
     int HeaderHeight = 0;
     QRect Panel;
-    std::vector<QRect> Entries;
 };
 
 TShownMenu Layout(const TLauncherMenuAppForm& form) {
-    TShownMenu shown{form.HeaderTitle()->geometry(),
-                     form.Header()->height(),
-                     form.ButtonPanel()->geometry(),
-                     {}};
-    for (const QLabel* label : form.MenuLabels())
-        shown.Entries.push_back(label->geometry());
-    return shown;
+    return {form.HeaderTitle()->geometry(), form.Header()->height(),
+            form.ButtonPanel()->geometry()};
 }
 
 } // namespace
@@ -60,7 +54,7 @@ class StartupWarmUpTest : public QObject {
 
   private slots:
     // A label's own size is what the measurer says it is, in any font and size.
-    void labelSizeIsTheLabelsOwn() {
+    void labelHeightIsTheLabelsOwn() {
         QWidget parent;
         auto* label = new QLabel(&parent);
         label->setTextFormat(Qt::PlainText);
@@ -78,7 +72,7 @@ class StartupWarmUpTest : public QObject {
                         label->setFont(font);
                         label->setText(text);
                         label->adjustSize();
-                        QCOMPARE(measurer.LabelSize(font, text), label->size());
+                        QCOMPARE(measurer.LabelHeight(font, text), label->height());
                         ++checked;
                     }
                 }
@@ -94,8 +88,7 @@ class StartupWarmUpTest : public QObject {
         const std::string path = BackgroundPicturePath(*project);
         QVERIFY(QFile::exists(QString::fromStdString(path)));
         const std::vector<TLabelMeasure> measures = LabelMeasuresAhead(*project);
-        // The title in the default and the custom header font, and the six entries.
-        QCOMPARE(measures.size(), std::size_t(8));
+        QCOMPARE(measures.size(), std::size_t(1)); // the example disc has a custom header font
         TStartupWarmUp warmUp;
         warmUp.ApplicationStarted();
         warmUp.PrepareMenu(path, measures);
@@ -115,12 +108,11 @@ class StartupWarmUpTest : public QObject {
         QVERIFY(form.HasPicture());
         QVERIFY(!handed.isNull());
         QCOMPARE(handed, LoadBackgroundPicture(path));
-        // The title bar's estimate follows the application font; the header's title and the
-        // entries are measured, each as asked ahead.
+        // The title bar's estimate follows the application font; the header measures its
+        // title in the default header font instead of laying it out in it.
         QCOMPARE(measurer.Fonts, std::vector<QFont>{QApplication::font()});
-        QCOMPARE(measurer.Labels.size(), measures.size());
-        for (std::size_t i = 0; i < measures.size(); ++i)
-            QCOMPARE(measurer.Labels[i].second, QString::fromStdString(measures[i].Text));
+        QCOMPARE(measurer.Labels.size(), std::size_t(1));
+        QCOMPARE(measurer.Labels[0].second, form.HeaderTitle()->text());
 
         const std::unique_ptr<TAutoRunProject> sameProject = LoadDisc(ExampleDisc());
         TLauncherMenuAppForm measuringItself(*sameProject, ExampleDisc());
@@ -131,7 +123,6 @@ class StartupWarmUpTest : public QObject {
         QCOMPARE(ahead.Title, itself.Title);
         QCOMPARE(ahead.HeaderHeight, itself.HeaderHeight);
         QCOMPARE(ahead.Panel, itself.Panel);
-        QCOMPARE(ahead.Entries, itself.Entries);
         warmUp.Finish();
     }
 
@@ -173,20 +164,20 @@ class StartupWarmUpTest : public QObject {
         {
             TStartupWarmUp warmUp;
             QCOMPARE(warmUp.FontHeight(QApplication::font()), appHeight);
-            QCOMPARE(warmUp.LabelSize(boldFont, title), plain.LabelSize(boldFont, title));
+            QCOMPARE(warmUp.LabelHeight(boldFont, title), plain.LabelHeight(boldFont, title));
             warmUp.ApplicationStarted();
             QCOMPARE(warmUp.FontHeight(QApplication::font()), appHeight);
             QCOMPARE(warmUp.FontHeight(large), plain.FontHeight(large));
             warmUp.PrepareMenu({}, {{bold, title.toStdString()}});
-            QCOMPARE(warmUp.LabelSize(boldFont, title), plain.LabelSize(boldFont, title));
-            QCOMPARE(warmUp.LabelSize(boldFont, title), plain.LabelSize(boldFont, title));
-            QCOMPARE(warmUp.LabelSize(large, title), plain.LabelSize(large, title));
-            QCOMPARE(warmUp.LabelSize(boldFont, "Other"), plain.LabelSize(boldFont, "Other"));
+            QCOMPARE(warmUp.LabelHeight(boldFont, title), plain.LabelHeight(boldFont, title));
+            QCOMPARE(warmUp.LabelHeight(boldFont, title), plain.LabelHeight(boldFont, title));
+            QCOMPARE(warmUp.LabelHeight(large, title), plain.LabelHeight(large, title));
+            QCOMPARE(warmUp.LabelHeight(boldFont, "Other"), plain.LabelHeight(boldFont, "Other"));
         }
         TStartupWarmUp finished;
         finished.Finish();
         QCOMPARE(finished.FontHeight(QApplication::font()), appHeight);
-        QCOMPARE(finished.LabelSize(boldFont, title), plain.LabelSize(boldFont, title));
+        QCOMPARE(finished.LabelHeight(boldFont, title), plain.LabelHeight(boldFont, title));
     }
 
     // A start that shows no menu ends the thread after the font configuration; nothing waits.
