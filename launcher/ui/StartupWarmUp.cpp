@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <exception>
 #include <fontconfig/fontconfig.h>
+#include <sched.h>
 #include <system_error>
 
 namespace lumora {
@@ -74,9 +75,20 @@ void WarmUp(std::future<bool> started, std::future<std::optional<TRequest>> menu
     }
 }
 
+// With one processor to run on, a second thread would only take turns with the main one.
+bool TwoProcessorsOrMore() {
+    cpu_set_t processors;
+    CPU_ZERO(&processors);
+    if (sched_getaffinity(0, sizeof processors, &processors) != 0)
+        return std::thread::hardware_concurrency() > 1;
+    return CPU_COUNT(&processors) > 1;
+}
+
 } // namespace
 
 TStartupWarmUp::TStartupWarmUp() {
+    if (!TwoProcessorsOrMore())
+        return; // the main thread does every step when it comes to it
     TResults results;
     preparedPicture_ = results.Picture.get_future();
     fontHeights_ = results.FontHeights.get_future().share();
@@ -85,11 +97,15 @@ TStartupWarmUp::TStartupWarmUp() {
         thread_ = std::thread(WarmUp<TMenuRequest>, started_.get_future(), menu_.get_future(),
                               std::move(results));
     } catch (const std::system_error&) {
-        // No thread: the main thread does every step when it comes to it.
+        // No thread: as with one processor.
         preparedPicture_ = {};
         fontHeights_ = {};
         labelHeights_ = {};
     }
+}
+
+bool TStartupWarmUp::WorksAhead() const {
+    return thread_.joinable();
 }
 
 TStartupWarmUp::~TStartupWarmUp() {

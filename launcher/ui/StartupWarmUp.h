@@ -23,6 +23,7 @@ namespace lumora {
 class TStartupWarmUp : public TTextMeasurer {
   public:
     // Starts reading the font configuration at once; may come before the application object.
+    // With a single processor to run on, starts nothing: every step is then done on the spot.
     TStartupWarmUp();
     // Waits for the thread.
     ~TStartupWarmUp() override;
@@ -44,6 +45,8 @@ class TStartupWarmUp : public TTextMeasurer {
     // Ends the thread after what it has been given, and waits for it; call before the
     // application object goes.
     void Finish();
+    // Whether a thread works ahead (until Finish).
+    bool WorksAhead() const;
 
     struct TMeasured {
         QFont Font;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <sched.h>
 #include <utility>
 #include <vector>
 
@@ -178,6 +179,37 @@ class StartupWarmUpTest : public QObject {
         finished.Finish();
         QCOMPARE(finished.FontHeight(QApplication::font()), appHeight);
         QCOMPARE(finished.LabelHeight(boldFont, title), plain.LabelHeight(boldFont, title));
+    }
+
+    // With one processor to run on, nothing works ahead, and every answer is still Qt's own.
+    void oneProcessorWorksOnTheSpot() {
+        cpu_set_t all;
+        CPU_ZERO(&all);
+        QCOMPARE(sched_getaffinity(0, sizeof all, &all), 0);
+        {
+            TStartupWarmUp warmUp;
+            QCOMPARE(warmUp.WorksAhead(), CPU_COUNT(&all) > 1);
+        }
+        int first = 0;
+        while (!CPU_ISSET(first, &all))
+            ++first;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        QCOMPARE(sched_setaffinity(0, sizeof one, &one), 0);
+        TStartupWarmUp warmUp;
+        const bool worksAhead = warmUp.WorksAhead();
+        QCOMPARE(sched_setaffinity(0, sizeof all, &all), 0);
+        QVERIFY(!worksAhead);
+        const std::string path = ExampleDisc() + "/background.jpg";
+        const QFont bold = ToQFont(DefaultHeaderFont(), QApplication::font().family());
+        warmUp.ApplicationStarted();
+        warmUp.PrepareMenu(path, {{DefaultHeaderFont(), "Welcome"}});
+        TTextMeasurer plain;
+        QCOMPARE(warmUp.BackgroundPicture(path), LoadBackgroundPicture(path));
+        QCOMPARE(warmUp.FontHeight(QApplication::font()), plain.FontHeight(QApplication::font()));
+        QCOMPARE(warmUp.LabelHeight(bold, "Welcome"), plain.LabelHeight(bold, "Welcome"));
+        warmUp.Finish();
     }
 
     // A start that shows no menu ends the thread after the font configuration; nothing waits.
