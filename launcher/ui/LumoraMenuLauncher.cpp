@@ -42,9 +42,7 @@ void RunLauncher(int argc, char** argv) {
         TGlobalLocalizer language(LanguageFolder());
         language.SetActiveLanguage(LanguageForLocale(LanguageFolder(), MessagesLocale()));
         TLauncherMenuAppForm form(project, LanguageFolder());
-        form.SetPictureLoader(
-            [&warmUp](const std::string& path) { return warmUp.BackgroundPicture(path); });
-        form.SetTextMeasurer(&warmUp);
+        warmUp.ServeWindow(form);
         SetMainForm(&form);
         form.show();
         QApplication::exec();

@@ -14,6 +14,7 @@ namespace lumora {
 namespace {
 
 using TMeasured = TStartupWarmUp::TMeasured;
+using TMenuRequest = TStartupWarmUp::TMenuRequest;
 
 struct TResults {
     std::promise<std::vector<TMeasured>> FontHeights;
@@ -37,8 +38,7 @@ void SetRest(TResults& results) {
     }
 }
 
-template <class TRequest>
-void WarmUp(std::future<bool> started, std::future<std::optional<TRequest>> menu,
+void WarmUp(std::future<bool> started, std::future<std::optional<TMenuRequest>> menu,
             TResults results) {
     try {
         // Later readers of the configuration (Qt's font database among them) share this one.
@@ -55,7 +55,7 @@ void WarmUp(std::future<bool> started, std::future<std::optional<TRequest>> menu
         TTextMeasurer measurer;
         results.FontHeights.set_value(
             {{applicationFont, QString(), measurer.FontHeight(applicationFont)}});
-        const std::optional<TRequest> request = menu.get();
+        const std::optional<TMenuRequest> request = menu.get();
         if (!request) {
             SetRest(results);
             return;
@@ -84,6 +84,14 @@ bool TwoProcessorsOrMore() {
     return CPU_COUNT(&processors) > 1;
 }
 
+// What the thread measured, once it has been given the work (it cannot come otherwise);
+// nothing without a thread.
+const std::vector<TMeasured>& Measured(const std::shared_future<std::vector<TMeasured>>& results,
+                                       bool given) {
+    static const std::vector<TMeasured> none;
+    return given && results.valid() ? results.get() : none;
+}
+
 } // namespace
 
 TStartupWarmUp::TStartupWarmUp() {
@@ -94,8 +102,8 @@ TStartupWarmUp::TStartupWarmUp() {
     fontHeights_ = results.FontHeights.get_future().share();
     labelHeights_ = results.LabelHeights.get_future().share();
     try {
-        thread_ = std::thread(WarmUp<TMenuRequest>, started_.get_future(), menu_.get_future(),
-                              std::move(results));
+        thread_ =
+            std::thread(WarmUp, started_.get_future(), menu_.get_future(), std::move(results));
     } catch (const std::system_error&) {
         // No thread: as with one processor.
         preparedPicture_ = {};
@@ -139,13 +147,6 @@ QImage TStartupWarmUp::BackgroundPicture(const std::string& path) {
     return LoadBackgroundPicture(path);
 }
 
-const std::vector<TStartupWarmUp::TMeasured>&
-TStartupWarmUp::Measured(std::shared_future<std::vector<TMeasured>>& results, bool given) {
-    static const std::vector<TMeasured> none;
-    // Only what the thread has been given is waited for: it cannot come otherwise.
-    return given && results.valid() ? results.get() : none;
-}
-
 int TStartupWarmUp::FontHeight(const QFont& font) {
     for (const TMeasured& measured : Measured(fontHeights_, startedSet_)) {
         if (measured.Font == font)
@@ -160,6 +161,11 @@ int TStartupWarmUp::LabelHeight(const QFont& font, const QString& text) {
             return measured.Height;
     }
     return TTextMeasurer::LabelHeight(font, text);
+}
+
+void TStartupWarmUp::ServeWindow(TLauncherMenuForm& form) {
+    form.SetPictureLoader([this](const std::string& path) { return BackgroundPicture(path); });
+    form.SetTextMeasurer(this);
 }
 
 void TStartupWarmUp::Finish() {

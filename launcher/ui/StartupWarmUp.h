@@ -42,12 +42,19 @@ class TStartupWarmUp : public TTextMeasurer {
     // As TTextMeasurer's; what was measured ahead is handed over.
     int FontHeight(const QFont& font) override;
     int LabelHeight(const QFont& font, const QString& text) override;
+    // Hands the window the picture and the heights prepared here.
+    void ServeWindow(TLauncherMenuForm& form);
     // Ends the thread after what it has been given, and waits for it; call before the
     // application object goes.
     void Finish();
     // Whether a thread works ahead (until Finish).
     bool WorksAhead() const;
 
+    // What the thread is given once the project is read, and what it hands back.
+    struct TMenuRequest {
+        std::string BackgroundPath;
+        std::vector<TLabelMeasure> Measures;
+    };
     struct TMeasured {
         QFont Font;
         QString Text; // empty for the font's own height
@@ -55,15 +62,8 @@ class TStartupWarmUp : public TTextMeasurer {
     };
 
   private:
-    const std::vector<TMeasured>& Measured(std::shared_future<std::vector<TMeasured>>& results,
-                                           bool given);
-
     // Each set once: that the application exists (false: it never will), then what the menu
     // needs (nothing: no menu).
-    struct TMenuRequest {
-        std::string BackgroundPath;
-        std::vector<TLabelMeasure> Measures;
-    };
     std::promise<bool> started_;
     std::promise<std::optional<TMenuRequest>> menu_;
     bool startedSet_ = false;

@@ -89,9 +89,7 @@ int RunChild(const std::string& mode, const std::string& disc, int fd) {
     warmUp->PrepareMenu(lumora::BackgroundPicturePath(project),
                         lumora::LabelMeasuresAhead(project));
     lumora::TLauncherMenuAppForm form(project, disc);
-    form.SetPictureLoader(
-        [&warmUp](const std::string& path) { return warmUp->BackgroundPicture(path); });
-    form.SetTextMeasurer(&*warmUp);
+    warmUp->ServeWindow(form);
     form.installEventFilter(&probe);
     form.show();
     const int status = QApplication::exec();
