@@ -84,8 +84,10 @@ int RunChild(const std::string& mode, const std::string& disc, int fd) {
     lumora::TAutoRunProject project;
     const std::vector<std::string> args;
     if (lumora::StartLauncher(project, args, disc + "/LumoraMenuLauncher") !=
-        lumora::TStartupOutcome::ShowMenu)
+        lumora::TStartupOutcome::ShowMenu) {
+        warmUp->Finish(); // its thread uses the application object
         return 1;
+    }
     warmUp->PrepareMenu(lumora::BackgroundPicturePath(project),
                         lumora::LabelMeasuresAhead(project));
     lumora::TLauncherMenuAppForm form(project, disc);
