@@ -17,6 +17,19 @@ std::string BaseFolderOfProgram(std::string_view programPath) {
     return std::string(programPath.substr(0, slash));
 }
 
+std::string AbsoluteFolder(const std::string& folder) {
+    if (folder.empty() || folder.front() == '/')
+        return folder;
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(folder, ec);
+    if (ec)
+        return folder;
+    std::string text = full.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
 bool ApplyLogSwitch(std::span<const std::string> args) {
     if (const auto fileName = FindCmdLineSwitchValue(args, "log")) {
         // Opening a document makes the disc the current folder; the log stays where it began.

@@ -16,6 +16,12 @@ namespace lumora {
 // The folder of the program file without its trailing slash; the root folder keeps it.
 std::string BaseFolderOfProgram(std::string_view programPath);
 
+// A relative folder taken in the current folder at this moment, normalised and without its
+// trailing slash: the menu makes the disc the current folder, and a relative base folder would
+// then be joined to itself. An absolute folder, or one the system cannot resolve, comes back
+// as it is.
+std::string AbsoluteFolder(const std::string& folder);
+
 // The "log" switch: with a non-empty value logging goes on into that file (a relative name is
 // taken in the current folder at this moment). Returns whether logging is on afterwards.
 bool ApplyLogSwitch(std::span<const std::string> args);

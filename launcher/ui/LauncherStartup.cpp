@@ -33,7 +33,7 @@ void SetApplicationTitle(std::string title) {
 
 TStartupOutcome StartLauncher(TAutoRunProject& project, std::span<const std::string> args,
                               const std::string& programPath) {
-    const std::string baseFolder = BaseFolderOfProgram(programPath);
+    const std::string baseFolder = AbsoluteFolder(BaseFolderOfProgram(programPath));
     // Before any unit registers its constants: dump mode, then the units' registrations.
     InitLocalization(args, baseFolder);
     RegisterLauncherConstants();

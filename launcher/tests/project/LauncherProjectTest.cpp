@@ -23,6 +23,24 @@ TEST(BaseFolderOfProgram, DropsTheFileNameAndTheTrailingSlash) {
         EXPECT_EQ(BaseFolderOfProgram(c.program), c.expected) << c.program;
 }
 
+TEST(AbsoluteFolder, TakesARelativeFolderInTheCurrentOne) {
+    const std::string cwd = std::filesystem::current_path().string();
+    struct Case {
+        std::string folder;
+        std::string expected;
+    } const cases[] = {
+        {"/media/cdrom", "/media/cdrom"},
+        {"/", "/"},
+        {"/media/../cdrom/./x", "/media/../cdrom/./x"}, // absolute: as it is
+        {"", ""},
+        {".", cwd},
+        {"disc", cwd + "/disc"},
+        {"./disc/../disc two/", cwd + "/disc two"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AbsoluteFolder(c.folder), c.expected) << c.folder;
+}
+
 TEST(ApplyLogSwitch, TurnsLoggingOnOnlyWithAFileName) {
     struct Case {
         std::vector<std::string> args;

@@ -2,6 +2,7 @@
 #include "DlgUtils.h"
 #include "LauncherMenu.h"
 #include "LauncherStartup.h"
+#include "MyPickIconImage.h"
 #include "QtLauncherUser.h"
 #include "UiTestSupport.h"
 #include "project/GioShell.h"
@@ -128,6 +129,35 @@ class StartupTest : public QObject {
         QCOMPARE(records[0], std::vector<std::string>{disc.Path() + "/start.txt"});
         std::filesystem::remove_all(desktop_->Records());
         std::filesystem::create_directories(desktop_->Records());
+    }
+
+    // Started by a relative path: the disc's files are found after the window has made the disc
+    // the current folder (a relative base folder would be joined to itself there).
+    void relativeProgramPathFindsTheDiscsFilesFromTheMenu() {
+        QTemporaryDir parent;
+        const std::filesystem::path disc =
+            std::filesystem::path(parent.path().toStdString()) / "disc one";
+        std::filesystem::copy(ExampleDisc(), disc, std::filesystem::copy_options::recursive);
+        // An earlier window made a disc that is gone the current folder: start from the parent,
+        // and leave the parent's folder as the current one.
+        struct TLeaveIn {
+            std::filesystem::path Folder;
+            ~TLeaveIn() {
+                std::error_code ec;
+                std::filesystem::current_path(Folder, ec);
+            }
+        } leave{QDir::tempPath().toStdString()};
+        std::filesystem::current_path(parent.path().toStdString());
+        TAutoRunProject project;
+        const std::vector<std::string> args;
+        const TStartupOutcome outcome =
+            StartLauncher(project, args, "./disc one/../disc one/LumoraMenuLauncher");
+        QCOMPARE(outcome, TStartupOutcome::ShowMenu);
+        QCOMPARE(project.BaseFolder(), disc.string());
+        TLauncherMenuAppForm form(project, project.BaseFolder());
+        form.show();
+        QVERIFY(form.HasPicture());
+        QCOMPARE(form.HeaderIcon()->IconFileName(), (disc / "disc.ico").string());
     }
 
     void missingAutorunInfIsSilent() {
