@@ -1,5 +1,6 @@
 #include "project/AutoRunPaths.h"
 
+#include "support/CaseVariant.h"
 #include "support/ConfigUtils.h"
 #include "support/TextUtils.h"
 
@@ -39,27 +40,6 @@ std::optional<std::int32_t> ParseIconIndex(std::string_view text) {
 bool Exists(const std::string& path) {
     std::error_code ec;
     return fs::exists(fs::path(path), ec);
-}
-
-// The single entry of folder whose name equals component without regard to case.
-std::optional<std::string> FindCaseVariant(const std::string& folder, std::string_view component) {
-    const std::string wanted = FoldCase(component);
-    std::optional<std::string> found;
-    std::error_code ec;
-    fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
-    if (ec)
-        return std::nullopt;
-    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-        if (ec)
-            return std::nullopt;
-        std::string entry = it->path().filename().string();
-        if (FoldCase(entry) != wanted)
-            continue;
-        if (found)
-            return std::nullopt; // ambiguous
-        found = std::move(entry);
-    }
-    return found;
 }
 
 } // namespace

@@ -35,7 +35,7 @@ std::vector<std::string> LocaleLanguageCandidates(std::string_view locale) {
 
 std::string LanguageForLocale(const std::string& folder, std::string_view locale) {
     for (const std::string& candidate : LocaleLanguageCandidates(locale)) {
-        if (IsRegularFile(LanguageFileName(folder, candidate)))
+        if (IsRegularFile(ExistingLanguageFile(folder, candidate)))
             return candidate;
     }
     return "Default";

@@ -14,8 +14,8 @@ std::string MessagesLocale();
 // "pt_BR", "pt"; "C" and "POSIX" give none.
 std::vector<std::string> LocaleLanguageCandidates(std::string_view locale);
 
-// The language the launcher selects for locale: the first candidate whose language file is a
-// regular file in folder, else "Default".
+// The language the launcher selects for locale: the first candidate whose language file (its name
+// matched without regard to letter case) is a regular file in folder, else "Default".
 std::string LanguageForLocale(const std::string& folder, std::string_view locale);
 
 } // namespace lumora

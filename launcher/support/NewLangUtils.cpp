@@ -1,5 +1,6 @@
 #include "support/NewLangUtils.h"
 
+#include "support/CaseVariant.h"
 #include "support/TextUtils.h"
 
 #include <algorithm>
@@ -149,6 +150,10 @@ std::string LanguageFileName(std::string_view folder, std::string_view language)
     return path;
 }
 
+std::string ExistingLanguageFile(std::string_view folder, std::string_view language) {
+    return ExistingCaseVariant(LanguageFileName(folder, language));
+}
+
 TStrings ListLanguages(const std::string& folder) {
     TStrings names;
     std::error_code error;
@@ -174,7 +179,7 @@ std::shared_ptr<TFastIniFile> CachedLanguageFile(const std::string& path) {
     const std::string key = FoldCase(path);
     auto it = cache.find(key);
     if (it == cache.end())
-        it = cache.emplace(key, std::make_shared<TFastIniFile>(path)).first;
+        it = cache.emplace(key, std::make_shared<TFastIniFile>(ExistingCaseVariant(path))).first;
     return it->second;
 }
 
@@ -328,7 +333,8 @@ void TGlobalLocalizer::SetActiveLanguage(const std::string& name) {
     if (name == languageFile_.Language() || !IsSafeLanguageName(name))
         return;
     std::error_code error;
-    if (!std::filesystem::is_regular_file(LanguageFileName(languageFile_.Folder(), name), error))
+    if (!std::filesystem::is_regular_file(ExistingLanguageFile(languageFile_.Folder(), name),
+                                          error))
         return;
     try {
         ClearLanguageFileCache();
@@ -368,7 +374,8 @@ void TNewLocalizer::SetActiveLanguage(const std::string& name) {
     if (name == languageFile_.Language() || !IsSafeLanguageName(name))
         return;
     std::error_code error;
-    if (!std::filesystem::is_regular_file(LanguageFileName(languageFile_.Folder(), name), error))
+    if (!std::filesystem::is_regular_file(ExistingLanguageFile(languageFile_.Folder(), name),
+                                          error))
         return;
     languageFile_.SetLanguage(name);
     Localize();

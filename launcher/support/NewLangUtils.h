@@ -29,10 +29,14 @@ std::string DecodeLangValue(std::string_view stored);
 
 // The language's file in the folder: <folder>/<language>.lng.
 std::string LanguageFileName(std::string_view folder, std::string_view language);
+// The file that name means in the folder: the one whose name is <language>.lng without regard to
+// letter case (a disc made on Windows may hold "DE.LNG"), else LanguageFileName's.
+std::string ExistingLanguageFile(std::string_view folder, std::string_view language);
 // Names of the *.lng files of the folder without extension, sorted without regard to case.
 TStrings ListLanguages(const std::string& folder);
 
-// Process-wide cache of parsed language files; paths compared without regard to letter case.
+// Process-wide cache of parsed language files; paths compared without regard to letter case, and
+// a file is read under the letter case it has in its folder.
 std::shared_ptr<TFastIniFile> CachedLanguageFile(const std::string& path);
 void ClearLanguageFileCache();
 
@@ -44,7 +48,7 @@ class TLanguageFile {
     const std::string& Folder() const { return folder_; }
     const std::string& Language() const { return language_; }
     const std::string& Template() const { return template_; }
-    std::string FileName() const { return LanguageFileName(folder_, language_); }
+    std::string FileName() const { return ExistingLanguageFile(folder_, language_); }
 
     void SetLanguage(std::string_view name);
     std::string ReadValue(std::string_view section, std::string_view key,

@@ -91,6 +91,44 @@ TEST(LangFiles, NamesAndListing) {
     EXPECT_TRUE(ListLanguages(dir.File("missing")).empty());
 }
 
+// A disc made on Windows names its files in any letter case: "DE.LNG" is the language "de".
+TEST(LangFiles, TheFileOfALanguageWhateverItsLetterCase) {
+    TempDir dir;
+    const std::string folder = dir.Path().string();
+    WriteFile(dir.File("DE.LNG"), "");
+    WriteFile(dir.File("fr.lng"), "");
+    WriteFile(dir.File("Fr.lng"), "");
+    WriteFile(dir.File("NL.lng"), "");
+    WriteFile(dir.File("nl.LNG"), "");
+    const struct {
+        const char* language;
+        const char* expected;
+    } cases[] = {
+        {"de", "DE.LNG"}, {"De", "DE.LNG"},
+        {"fr", "fr.lng"}, {"Fr", "Fr.lng"}, // the exact name first
+        {"FR", "FR.lng"},                   // two variants, neither exact: the name as given
+        {"nl", "nl.lng"}, {"it", "it.lng"}, // none
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExistingLanguageFile(folder, c.language), folder + "/" + c.expected)
+            << c.language;
+}
+
+TEST_F(Localization, ALanguageIsReadFromItsFileWhateverItsLetterCase) {
+    TempDir dir;
+    const std::string folder = dir.Path().string();
+    WriteFile(dir.File("DE.LNG"),
+              "[Template section]\r\nTemplate=at\r\n[MessageBox]\r\nError=Fehler\r\n");
+    WriteFile(dir.File("At.Lng"), "[MessageBox]\r\nWarning=Achtung\r\n");
+    EXPECT_EQ(LanguageForLocale(folder, "de_DE.UTF-8"), "de");
+    TGlobalLocalizer selector(folder);
+    selector.SetActiveLanguage("de");
+    EXPECT_EQ(selector.ActiveLanguage(), "de");
+    EXPECT_EQ(selector.LanguageFile().Template(), "at");
+    EXPECT_EQ(selector.LanguageFile().ReadText("MessageBox", "Error", "d"), "Fehler");
+    EXPECT_EQ(selector.LanguageFile().ReadText("MessageBox", "Warning", "d"), "Achtung");
+}
+
 TEST_F(Localization, FallbackFollowsTemplatesAndStopsAtCycles) {
     TLanguageFile file(DataFile("lang"));
     EXPECT_EQ(file.Language(), "Default");
