@@ -15,6 +15,7 @@
 #include "support/CmdLineUtils.h"
 #include "support/LauncherLogging.h"
 #include "support/LocaleLanguage.h"
+#include "support/NewLangUtils.h"
 #include "support/TextUtils.h"
 #include "support/Utf16Text.h"
 
@@ -135,12 +136,15 @@ nlohmann::ordered_json WarningJson(int line, const std::string& section, const s
 
 // The language the menu would select for the user's locale, as a line for the author and as
 // the JSON's Language object.
-std::string LanguageLine(const std::string& locale, const std::string& language) {
+std::string LanguageLine(const std::string& locale, const std::string& language,
+                         const std::string& folder) {
     if (locale.empty())
         return "language: no locale is set (LC_ALL, LC_MESSAGES, LANG): Default is selected";
     std::string line = "language: the locale \"" + locale + "\" selects ";
     if (language != "Default")
-        return line + language + " (" + language + ".lng)";
+        return line + language + " (" +
+               std::filesystem::path(ExistingLanguageFile(folder, language)).filename().string() +
+               ")";
     line += "Default";
     const std::vector<std::string> candidates = LocaleLanguageCandidates(locale);
     for (std::size_t i = 0; i < candidates.size(); ++i)
@@ -255,7 +259,7 @@ int Run(const std::vector<std::string>& args) {
         return RunItems(project, *runWhich);
     const std::string locale = MessagesLocale();
     const std::string language = LanguageForLocale(baseFolder, locale);
-    std::cerr << LanguageLine(locale, language) << "\n";
+    std::cerr << LanguageLine(locale, language, baseFolder) << "\n";
     nlohmann::ordered_json json = ProjectToJson(project);
     json["Language"] = {{"Locale", locale}, {"Language", language}};
     json["Warnings"] = std::move(jsonWarnings);

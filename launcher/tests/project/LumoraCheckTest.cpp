@@ -409,6 +409,7 @@ TEST(LumoraCheck, SaysWhichLanguageTheLocaleSelects) {
     disc.Write("de.lng", "[x]\r\n");
     disc.Write("pt_BR.lng", "[x]\r\n");
     disc.Write("pt.lng", "[x]\r\n");
+    disc.Write("IT.LNG", "[x]\r\n"); // named on Windows
     struct Case {
         const char* lang;
         const char* language;
@@ -419,6 +420,7 @@ TEST(LumoraCheck, SaysWhichLanguageTheLocaleSelects) {
         {"pt_PT.UTF-8", "pt", "the locale \"pt_PT.UTF-8\" selects pt (pt.lng)"},
         {"fr_FR.UTF-8", "Default",
          "the locale \"fr_FR.UTF-8\" selects Default (no fr_FR.lng or fr.lng on the disc)"},
+        {"it_IT.UTF-8", "it", "the locale \"it_IT.UTF-8\" selects it (IT.LNG)"},
         {"C", "Default", "the locale \"C\" selects Default"},
         {"", "Default", "no locale is set (LC_ALL, LC_MESSAGES, LANG): Default is selected"},
     };
