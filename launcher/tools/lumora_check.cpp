@@ -212,7 +212,7 @@ int Run(const std::vector<std::string>& args) {
         // Running an item changes into the disc's folder first, so a relative folder would be
         // joined to itself: the run works from the absolute one.
         if (runWhich)
-            baseFolder = BaseFolderOf(std::filesystem::absolute(baseFolder, ec).string());
+            baseFolder = AbsoluteFolder(baseFolder);
         const std::string iniPath = ResolveDiscPath(baseFolder, "autorun.inf");
         iniShown = iniPath;
         if (!std::filesystem::exists(iniPath, ec)) {
