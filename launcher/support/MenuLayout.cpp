@@ -2,6 +2,8 @@
 
 #include "support/DisplayUtils.h"
 
+#include <algorithm>
+
 namespace lumora {
 
 TMenuRow PlaceMenuRow(int y, int buttonHeight, int labelHeight, int gap) {
@@ -25,6 +27,10 @@ std::vector<int> RightAlignedLefts(int right, int gap, std::span<const int> widt
         right -= widths[i] + gap;
     }
     return lefts;
+}
+
+int WidthForCaption(int width, int captionWidth, int margins) {
+    return std::max(width, captionWidth + margins);
 }
 
 int ScaleByMeasure(int value, int measured, int reference) {

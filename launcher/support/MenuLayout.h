@@ -22,6 +22,10 @@ TMenuRow PlaceMenuRow(int y, int buttonHeight, int labelHeight, int gap);
 // in list order: the last button ends at right.
 std::vector<int> RightAlignedLefts(int right, int gap, std::span<const int> widths);
 
+// The width of a button whose caption, with the style's margins, takes captionWidth: its own
+// width, or wider for a caption that would not fit on one line (a translation, a larger font).
+int WidthForCaption(int width, int captionWidth, int margins);
+
 // value * measured / reference rounded to the nearest integer (the custom button font rule);
 // value itself when reference is not positive.
 int ScaleByMeasure(int value, int measured, int reference);

@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QUrl>
 #include <algorithm>
 #include <exception>
@@ -436,6 +437,24 @@ void TLauncherMenuForm::SetupIcons() {
     iconsSet_ = true;
 }
 
+namespace {
+
+// The caption on one line, as the button's size hint measures it.
+int CaptionWidth(const QPushButton& button) {
+    return button.fontMetrics().size(Qt::TextShowMnemonic, button.text()).width();
+}
+
+// What the style puts around a push button's caption, as its size hint adds it.
+int CaptionMargins(const QPushButton& button) {
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    const QStyle* style = button.style();
+    return style->pixelMetric(QStyle::PM_ButtonMargin, &option, &button) +
+           2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &button);
+}
+
+} // namespace
+
 QFont TLauncherMenuForm::ButtonFont(QWidget* button, const QFont& defaultFont) {
     button->setFont(defaultFont);
     if (!project_.UseCustomMenuButtonsFont())
@@ -535,10 +554,11 @@ void TLauncherMenuForm::SetupBottomButtons() {
     minClient_.rheight() += list.front()->height();
     std::vector<int> widths;
     for (QPushButton* button : list)
-        widths.push_back(button->width());
+        widths.push_back(
+            WidthForCaption(button->width(), CaptionWidth(*button), CaptionMargins(*button)));
     const std::vector<int> lefts = RightAlignedLefts(right, gap, widths);
     for (std::size_t i = 0; i < list.size(); ++i)
-        list[i]->move(lefts[i], list[i]->y());
+        list[i]->setGeometry(lefts[i], list[i]->y(), widths[i], list[i]->height());
     minClient_.setWidth(
         std::max(minClient_.width(), designClient_.width() - lefts.front() + buttonPanel_->x()));
 }

@@ -118,6 +118,13 @@ TEST(MenuLayout, BottomButtonsAlignRightInListOrder) {
     const std::vector<int> one{75};
     EXPECT_EQ(RightAlignedLefts(392, 9, one), (std::vector<int>{317}));
     EXPECT_TRUE(RightAlignedLefts(392, 9, {}).empty());
+    // A caption wider than its button with the margins widens it, never narrows it.
+    struct TCase {
+        int Width, Caption, Margins, Expected;
+    };
+    for (const TCase& c : {TCase{75, 50, 10, 75}, TCase{75, 65, 10, 75}, TCase{75, 66, 10, 76},
+                           TCase{75, 88, 10, 98}, TCase{150, 88, 10, 150}})
+        EXPECT_EQ(WidthForCaption(c.Width, c.Caption, c.Margins), c.Expected) << c.Caption;
 }
 
 TEST(MenuLayout, ButtonCaptionsAndFontRatios) {

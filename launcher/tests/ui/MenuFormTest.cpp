@@ -7,6 +7,7 @@
 #include "UiTestSupport.h"
 #include "support/DisplayUtils.h"
 #include "support/LauncherLogging.h"
+#include "support/NewLangUtils.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <sys/stat.h>
 
@@ -127,6 +129,52 @@ class MenuFormTest : public QObject {
         const int exitRight = form->width() - form->ExitButton()->geometry().right();
         form->resize(form->width() + 50, form->height() + 40);
         QTRY_COMPARE(form->width() - form->ExitButton()->geometry().right(), exitRight);
+    }
+
+    void bottomButtonsWidenForLongCaptions() {
+        // A translation's caption stays on one line: its button widens to the left, the other
+        // keeps its design size and the right edge and gap stay where they were.
+        struct TCase {
+            const char* Browse;
+            const char* Exit;
+            bool BrowseWidens;
+        };
+        for (const TCase& c : {TCase{"&Browse CD", "E&xit", false},
+                               TCase{"&CD durchsuchen und mehr", "&Beenden", true}}) {
+            QTemporaryDir dir;
+            const std::string folder = MakeDisc(dir, "", 1).toStdString();
+            WriteFile(dir.filePath("Test.lng"), std::string("[LauncherMenuAppForm]\n") +
+                                                    "BrowseCDAction.Caption=\"" + c.Browse +
+                                                    "\"\nExitAction.Caption=\"" + c.Exit + "\"\n");
+            TGlobalLocalizer language(folder);
+            language.SetActiveLanguage("Test");
+            TOpenForm form(folder);
+            QVERIFY(QTest::qWaitForWindowExposed(form.Form.get()));
+            const int h = form->TextHeight();
+            auto s = [h](int n) { return ScaleByTextHeight(n, h); };
+            QPushButton* browse = form->BrowseCDButton();
+            QPushButton* exit = form->ExitButton();
+            QCOMPARE(browse->text(), QString(c.Browse));
+            QCOMPARE(exit->size(), QSize(s(75), s(25)));
+            QCOMPARE(exit->x() + exit->width(), s(392) + form->width() - s(409));
+            QCOMPARE(exit->x() - (browse->x() + browse->width()), s(9));
+            QCOMPARE(browse->height(), s(25));
+            QCOMPARE(browse->width() > s(75), c.BrowseWidens);
+            for (QPushButton* button : {browse, exit}) {
+                QStyleOptionButton option;
+                option.initFrom(button);
+                const int margins =
+                    button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button) +
+                    2 * button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, button);
+                QVERIFY(button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width() +
+                            margins <=
+                        button->width());
+            }
+            // The window is never narrower than the row of buttons.
+            QVERIFY(browse->x() >= form->ButtonPanel()->x());
+            QVERIFY(form->MinimumClientSize().width() >=
+                    form->width() - browse->x() + form->ButtonPanel()->x());
+        }
     }
 
     void noHeaderMovesTheButtonsUp() {
