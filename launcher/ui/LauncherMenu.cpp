@@ -114,6 +114,20 @@ constexpr int kDefaultIconIndex = 11;
 // A background wider or higher than this is not decoded.
 constexpr int kMaxBackgroundDimension = 16384;
 
+// The caption on one line, as the button's size hint measures it.
+int CaptionWidth(const QPushButton& button) {
+    return button.fontMetrics().size(Qt::TextShowMnemonic, button.text()).width();
+}
+
+// What the style puts around a push button's caption, as its size hint adds it.
+int CaptionMargins(const QPushButton& button) {
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    const QStyle* style = button.style();
+    return style->pixelMetric(QStyle::PM_ButtonMargin, &option, &button) +
+           2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &button);
+}
+
 } // namespace
 
 QImage LoadBackgroundPicture(const std::string& path) {
@@ -436,24 +450,6 @@ void TLauncherMenuForm::SetupIcons() {
     QApplication::setWindowIcon(icon); // the taskbar's icon
     iconsSet_ = true;
 }
-
-namespace {
-
-// The caption on one line, as the button's size hint measures it.
-int CaptionWidth(const QPushButton& button) {
-    return button.fontMetrics().size(Qt::TextShowMnemonic, button.text()).width();
-}
-
-// What the style puts around a push button's caption, as its size hint adds it.
-int CaptionMargins(const QPushButton& button) {
-    QStyleOptionButton option;
-    option.initFrom(&button);
-    const QStyle* style = button.style();
-    return style->pixelMetric(QStyle::PM_ButtonMargin, &option, &button) +
-           2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &button);
-}
-
-} // namespace
 
 QFont TLauncherMenuForm::ButtonFont(QWidget* button, const QFont& defaultFont) {
     button->setFont(defaultFont);
