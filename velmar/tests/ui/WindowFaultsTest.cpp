@@ -134,16 +134,20 @@ class WindowFaultsTest : public QObject {
         window.ApplyLevel('2');
         window.OpenFile(VELMAR_SAMPLE_BIN);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow(); // keys go to the active window's focus, as on a desktop
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         CChannelGrid* grid = window.Grid();
         QScrollBar* bar = grid->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), 0);
-        // The wheel, as the user tried it.
+        // The wheel, as the user tried it: notch by notch (Qt scrolls at most a page per event,
+        // and a page is a few rows on a small or scaled screen).
         const QPoint at = grid->viewport()->rect().center();
-        QWheelEvent wheel(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120 * 20),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(grid->viewport(), &wheel);
+        for (int notch = 0; notch < 40; ++notch) {
+            QWheelEvent wheel(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(grid->viewport(), &wheel);
+        }
         QCOMPARE(bar->value(), bar->maximum());
         const QModelIndex last = grid->Model().index(31, 0);
         QVERIFY(grid->visualRect(last).intersects(grid->viewport()->rect()));
