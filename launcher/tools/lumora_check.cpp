@@ -4,6 +4,7 @@
 // to the user on the console. With --icon it reads an icon file or a program's icon group.
 #include "DiscCheck.h"
 #include "IconCheck.h"
+#include "LanguageCheck.h"
 #include "PictureProbes.h"
 #include "ProjectJson.h"
 #include "project/AutoRunPaths.h"
@@ -253,6 +254,12 @@ int Run(const std::vector<std::string>& args) {
     for (const std::string& line : FindMissingFiles(project)) {
         std::cerr << line << "\n";
         jsonWarnings.push_back(WarningJson(0, "", "", line));
+    }
+    for (const TLanguageFileWarning& found : CheckLanguageFiles(baseFolder)) {
+        std::cerr << WarningLine(found.File, found.Warning) << "\n";
+        const std::string name = std::filesystem::path(found.File).filename().string();
+        jsonWarnings.push_back(WarningJson(found.Warning.Line, found.Warning.Section,
+                                           found.Warning.Key, name + ": " + found.Warning.Text));
     }
     warned = warned || !jsonWarnings.empty();
     if (runWhich)

@@ -436,6 +436,52 @@ TEST(LumoraCheck, SaysWhichLanguageTheLocaleSelects) {
     }
 }
 
+// A language file's values are lists of lines: a blank outside double quotes starts a new line
+// and a double quote left open loses the value's last character. Written as the program writes
+// them (quoted where needed, lines separated by commas), they give no warning.
+TEST(LumoraCheck, WarnsOfLanguageValuesThatReadOtherwiseThanMeant) {
+    TempDisc disc;
+    disc.Write("autorun.inf", kGoodDisc);
+    disc.Write("docs/guide.txt", "Guide\n");
+    disc.Write("DE.LNG", "[LauncherMenuAppForm]\r\n"                  // 1
+                         "BrowseCDAction.Caption=&CD durchsuchen\r\n" // 2
+                         "ExitAction.Caption=&Beenden\r\n"            // 3
+                         "Caption=\"Was m\xC3\xB6"
+                         "chten Sie tun?\"\r\n"                                 // 4
+                         "Panel1.Hint=\"Zeile eins\",\"Zeile zwei\" , drei\r\n" // 5
+                         "Label1.Caption=\"Sag \"\"Hallo\"\"\"\r\n"             // 6
+                         "Label2.Caption=\"Offen\r\n"                           // 7
+                         "Label3.Caption=\"Eins\"zwei\r\n"                      // 8
+                         "[MessageBox]\r\n"                                     // 9
+                         "mbYes=&Ja\r\n"                                        // 10
+                         "mbNo= \"&Nein\" \r\n");                               // 11
+    disc.Write("fr.lng", "[LauncherMenuAppForm]\r\n"
+                         "ExitAction.Caption=&Quitter le menu\r\n");
+    const RunResult result = RunCheck({disc.Path()});
+    EXPECT_EQ(result.exitCode, 5) << result.err;
+    const std::string de = "warning: " + disc.Path() + "/DE.LNG:";
+    EXPECT_EQ(result.err,
+              de +
+                  "2: [LauncherMenuAppForm] BrowseCDAction.Caption: reads as 2 lines, \"&CD\", "
+                  "\"durchsuchen\": a blank outside double quotes starts a new line (put the "
+                  "text in double quotes to keep it on one line)\n" +
+                  de +
+                  "7: [LauncherMenuAppForm] Label2.Caption: a double quote is not closed: "
+                  "the last character is dropped (reads \"Offe\")\n" +
+                  de +
+                  "8: [LauncherMenuAppForm] Label3.Caption: reads as 2 lines, \"Eins\", "
+                  "\"zwei\": a blank outside double quotes starts a new line (put the text "
+                  "in double quotes to keep it on one line)\n" +
+                  "warning: " + disc.Path() +
+                  "/fr.lng:2: [LauncherMenuAppForm] ExitAction.Caption: reads as 3 lines, "
+                  "\"&Quitter\", \"le\", \"menu\": a blank outside double quotes starts a new "
+                  "line (put the text in double quotes to keep it on one line)\n"
+                  "language: the locale \"en_US.UTF-8\" selects Default (no en_US.lng or "
+                  "en.lng on the disc)\n");
+    EXPECT_NE(result.out.find("\"Text\": \"DE.LNG: reads as 2 lines"), std::string::npos)
+        << result.out;
+}
+
 // Metafiles show as the background and as the disc's icon, as the menu draws them.
 TEST(LumoraCheck, MetafilePicturesShowWithoutWarnings) {
     TempDisc disc;
