@@ -1,13 +1,15 @@
 #include "ChannelPages.h"
 #include "CliCommands.h"
+#include "data/AtomicFile.h"
 #include "data/PrintHeader.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 namespace velmar::cli {
 
@@ -44,26 +46,27 @@ int RunPrint(const Args& args) {
     char* argv[] = {name, nullptr};
     QGuiApplication app(argc, argv);
 
-    // Written beside the target and renamed over it only once complete.
-    QSaveFile file(QString::fromStdString(output));
-    if (!file.open(QIODevice::WriteOnly)) {
-        std::cerr << "velmar-cli: '" << output << "': " << file.errorString().toStdString() << '\n';
-        return kExitUsage;
-    }
+    // Drawn in memory (a few pages), then written as every other file is: whole or not at all,
+    // and what a killed writer left beside the target goes with the next write.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
     int pages = 0;
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&pdf);
         writer.setTitle(QStringLiteral("Tervane T10"));
         writer.setCreator(QStringLiteral("velmar-cli"));
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                          QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
         pages = PaintChannelPages(writer, PrintHeaderLines(contents), contents);
     }
-    if (pages == 0 || !file.commit()) {
-        std::cerr << "velmar-cli: '" << output << "': "
-                  << (pages == 0 ? std::string("cannot draw the pages")
-                                 : file.errorString().toStdString())
-                  << '\n';
+    if (pages == 0) {
+        std::cerr << "velmar-cli: '" << output << "': cannot draw the pages\n";
+        return kExitUsage;
+    }
+    const QByteArray& bytes = pdf.data();
+    if (const auto failure = WriteFileAtomically(
+            output, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+        std::cerr << "velmar-cli: " << *failure << '\n';
         return kExitUsage;
     }
     std::cout << "Printed " << pages << (pages == 1 ? " page" : " pages") << " to " << output

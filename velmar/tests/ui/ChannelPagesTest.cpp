@@ -4,8 +4,13 @@
 #include "data/FileCommands.h"
 #include "data/PrintHeader.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPdfWriter>
 #include <QProcess>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace velmar;
 
@@ -100,6 +105,36 @@ class ChannelPagesTest : public QObject {
                 QVERIFY2(text.contains(rx), qPrintable(rx));
             }
         }
+    }
+
+    // A print killed while it wrote leaves its temporary file beside the PDF; the next print
+    // of that PDF takes it away, and leaves a running writer's alone.
+    void cliPrintClearsWhatAKilledPrintLeft() {
+        QTemporaryDir dir;
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0)
+            ::_exit(0);
+        QCOMPARE(::waitpid(child, nullptr, 0), child);
+        const QString dead = dir.filePath(QStringLiteral("sample.pdf.tmp%1-0").arg(child));
+        const QString alive = dir.filePath(QStringLiteral("sample.pdf.tmp%1-0").arg(::getpid()));
+        for (const QString& name : {dead, alive}) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("%PDF-1.4 cut short");
+        }
+        const QString pdf = dir.filePath("sample.pdf");
+        QProcess cli;
+        cli.start(QStringLiteral(VELMAR_CLI_PATH),
+                  {QStringLiteral("print"), QStringLiteral(VELMAR_SAMPLE_BIN),
+                   QStringLiteral("--pdf"), pdf});
+        QVERIFY(cli.waitForFinished(120000));
+        QCOMPARE(cli.exitCode(), 0);
+        QVERIFY(PdfText(pdf).contains(QStringLiteral("RX Freq")));
+        QVERIFY(!QFileInfo::exists(dead));
+        QVERIFY(QFileInfo::exists(alive));
+        // Only the PDF and the running writer's file are in the folder.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
     }
 
     void cliPrintRefusesBadInput() {
