@@ -3,15 +3,19 @@
 #include "data/AtomicFile.h"
 #include "data/PrintHeader.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QPageLayout>
-#include <QPdfWriter>
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
 
 namespace velmar::cli {
+namespace {
+
+// Dots per inch of the PDF's drawing (the PDF writer's own default).
+constexpr int kPdfResolution = 1200;
+
+} // namespace
 
 int RunPrint(const Args& args) {
     std::string input;
@@ -46,26 +50,20 @@ int RunPrint(const Args& args) {
     char* argv[] = {name, nullptr};
     QGuiApplication app(argc, argv);
 
-    // Drawn in memory (a few pages), then written as every other file is: whole or not at all,
-    // and what a killed writer left beside the target goes with the next write.
-    QBuffer pdf;
-    pdf.open(QIODevice::WriteOnly);
-    int pages = 0;
-    {
-        QPdfWriter writer(&pdf);
-        writer.setTitle(QStringLiteral("Tervane T10"));
-        writer.setCreator(QStringLiteral("velmar-cli"));
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                         QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
-        pages = PaintChannelPages(writer, PrintHeaderLines(contents), contents);
-    }
+    // Drawn in memory, then written as every other file is: whole or not at all, and what a
+    // killed writer left beside the target goes with the next write.
+    const ChannelPagesPdf pdf = DrawChannelPagesPdf(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(12, 12, 12, 12),
+                    QPageLayout::Millimeter),
+        kPdfResolution, QStringLiteral("velmar-cli"), PrintHeaderLines(contents), contents);
+    const int pages = pdf.pages;
     if (pages == 0) {
         std::cerr << "velmar-cli: '" << output << "': cannot draw the pages\n";
         return kExitUsage;
     }
-    const QByteArray& bytes = pdf.data();
     if (const auto failure = WriteFileAtomically(
-            output, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+            output,
+            std::string_view(pdf.bytes.constData(), static_cast<std::size_t>(pdf.bytes.size())))) {
         std::cerr << "velmar-cli: " << *failure << '\n';
         return kExitUsage;
     }

@@ -2,9 +2,11 @@
 
 #include "grid/ChannelModel.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPdfWriter>
 #include <algorithm>
 #include <vector>
 
@@ -122,6 +124,26 @@ int PaintChannelPages(QPagedPaintDevice& device,
     }
     painter.end();
     return pages;
+}
+
+ChannelPagesPdf
+DrawChannelPagesPdf(const QPageLayout& layout, int resolution, const QString& creator,
+                    const std::array<std::string, kPrintHeaderLineCount>& headerLines,
+                    const EditorContents& contents) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ChannelPagesPdf pdf;
+    {
+        QPdfWriter writer(&buffer);
+        writer.setTitle(QStringLiteral("Tervane T10"));
+        writer.setCreator(creator);
+        writer.setResolution(resolution);
+        writer.setPageLayout(layout);
+        pdf.pages = PaintChannelPages(writer, headerLines, contents);
+    } // the writer finishes the document here
+    if (pdf.pages > 0)
+        pdf.bytes = buffer.data();
+    return pdf;
 }
 
 } // namespace velmar

@@ -3,7 +3,11 @@
 #include "data/EditorContents.h"
 #include "data/PrintHeader.h"
 
+#include <QByteArray>
+#include <QString>
+
 class QPagedPaintDevice;
+class QPageLayout;
 
 namespace velmar {
 
@@ -14,5 +18,16 @@ namespace velmar {
 int PaintChannelPages(QPagedPaintDevice& device,
                       const std::array<std::string, kPrintHeaderLineCount>& headerLines,
                       const EditorContents& contents);
+
+// The same pages as a PDF document in memory, for a writer that puts the file in place whole
+// (a few pages of text). pages is 0 (and the bytes empty) when nothing could be drawn.
+struct ChannelPagesPdf {
+    QByteArray bytes;
+    int pages = 0;
+};
+ChannelPagesPdf
+DrawChannelPagesPdf(const QPageLayout& layout, int resolution, const QString& creator,
+                    const std::array<std::string, kPrintHeaderLineCount>& headerLines,
+                    const EditorContents& contents);
 
 } // namespace velmar

@@ -144,9 +144,33 @@ void CFileCommands::Print() {
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        PrintToPdfFile(printer);
+        return;
+    }
     if (PaintChannelPages(printer, PrintHeaderLines(contents_), contents_) == 0) {
         hooks_.status(QStringLiteral("The printer could not be opened."));
     }
+}
+
+void CFileCommands::PrintToPdfFile(const QPrinter& printer) {
+    // Drawn in memory and put in place whole, as a saved file is: a crash or a full disk leaves
+    // the old PDF or the new one.
+    const ChannelPagesPdf pdf =
+        DrawChannelPagesPdf(printer.pageLayout(), printer.resolution(), printer.creator(),
+                            PrintHeaderLines(contents_), contents_);
+    if (pdf.pages == 0) {
+        hooks_.status(QStringLiteral("The printer could not be opened."));
+        return;
+    }
+    const std::string path = printer.outputFileName().toStdString();
+    if (const auto failure = WriteFileAtomically(
+            path,
+            std::string_view(pdf.bytes.constData(), static_cast<std::size_t>(pdf.bytes.size())))) {
+        ReportSaveError(*failure);
+        return;
+    }
+    hooks_.status(QStringLiteral("Printed to %1").arg(printer.outputFileName()));
 }
 
 void CFileCommands::ImportCsv() {

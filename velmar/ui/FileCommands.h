@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+class QPrinter;
 class QWidget;
 
 namespace velmar {
@@ -50,6 +51,8 @@ class CFileCommands : public QObject {
     const std::string& FilePath() const { return filePath_; }
 
   private:
+    // The print dialog's "print to file": the PDF written whole, as a saved file is.
+    void PrintToPdfFile(const QPrinter& printer);
     void ReportFileError(const std::string& error);
     // A file that could not be written: in the status bar and in a message box.
     void ReportSaveError(const std::string& error);

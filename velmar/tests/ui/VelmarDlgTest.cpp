@@ -25,6 +25,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace velmar;
 using velmar::test::MessageBoxAnswerer;
@@ -457,11 +459,24 @@ class VelmarDlgTest : public QObject {
         QCOMPARE(window.Contents().Cell(1, Column::RxCode), std::string("69.3 Hz"));
     }
 
-    // Without a printer the dialog prints to a PDF file; the pages carry the header block.
+    // Without a printer the dialog prints to a PDF file; the pages carry the header block. The
+    // file is put in place whole, as a saved file is: what a killed writer left beside it goes.
     void printThroughTheDialogToPdf() {
         CVelmarDlg& window = Window();
         window.OpenFile(VELMAR_SAMPLE_BIN);
         const QString pdf = config_.filePath("printed.pdf");
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::_exit(0);
+        }
+        QCOMPARE(::waitpid(child, nullptr, 0), child);
+        const QString leftover = pdf + QStringLiteral(".tmp%1-0").arg(child);
+        for (const QString& name : {pdf, leftover}) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("an older print");
+        }
         QStringList seen;
         auto* timer = new QTimer(this);
         connect(timer, &QTimer::timeout, this, [&seen, pdf, timer] {
@@ -487,6 +502,9 @@ class VelmarDlgTest : public QObject {
         delete timer;
         QCOMPARE(seen, (QStringList{"", "", "file"}));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(pdf).size() > 0, 20000);
+        QVERIFY(!QFileInfo::exists(leftover));
+        QCOMPARE(window.statusBar()->findChild<QLabel*>()->text(),
+                 QStringLiteral("Printed to ") + pdf);
         QProcess text;
         text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, "-"});
         QVERIFY(text.waitForFinished(60000));
