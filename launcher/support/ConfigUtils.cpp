@@ -137,7 +137,8 @@ std::string_view DropLastChar(std::string_view text) {
     return text.substr(0, start);
 }
 
-std::string SplitDelimitedImpl(std::string_view text, char delimiter, char quote, bool keepEmpty) {
+std::string SplitDelimitedImpl(std::string_view text, char delimiter, char quote, bool keepEmpty,
+                               TSplitNotes* notes) {
     // Text ends at a NUL character, as it did where this format comes from.
     if (const auto nul = text.find('\0'); nul != std::string_view::npos)
         text = text.substr(0, nul);
@@ -169,6 +170,8 @@ std::string SplitDelimitedImpl(std::string_view text, char delimiter, char quote
                 item += text[i++];
             }
             if (!closed) {
+                if (notes)
+                    notes->UnclosedQuote = true;
                 // Unterminated: the rest without its last character, doubled quotes undone.
                 const std::string_view rest = DropLastChar(text.substr(start));
                 item.clear();
@@ -194,6 +197,8 @@ std::string SplitDelimitedImpl(std::string_view text, char delimiter, char quote
                 result += "\r\n";
             ++i;
             skipBlanks();
+        } else if (i < n && notes) {
+            notes->PartsWithoutDelimiter = true;
         }
     }
     return result;
@@ -966,11 +971,12 @@ TAppIni& AppIni() {
 }
 
 std::string SplitDelimited(std::string_view text, char delimiter, char quote) {
-    return SplitDelimitedImpl(text, delimiter, quote, false);
+    return SplitDelimitedImpl(text, delimiter, quote, false, nullptr);
 }
 
-std::string SplitDelimitedKeepEmpty(std::string_view text, char delimiter, char quote) {
-    return SplitDelimitedImpl(text, delimiter, quote, true);
+std::string SplitDelimitedKeepEmpty(std::string_view text, char delimiter, char quote,
+                                    TSplitNotes* notes) {
+    return SplitDelimitedImpl(text, delimiter, quote, true, notes);
 }
 
 } // namespace lumora

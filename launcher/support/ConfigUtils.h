@@ -250,7 +250,15 @@ TAppIni& AppIni();
 // and joins them with CR LF. Leading empty items leave no trace.
 std::string SplitDelimited(std::string_view text, char delimiter, char quote);
 
+// What a split did that its text's author may not have meant.
+struct TSplitNotes {
+    bool PartsWithoutDelimiter = false; // two items followed each other without the delimiter
+    bool UnclosedQuote = false;         // a quoted item never closed: its last character went
+};
+
 // The same split with no item dropped, an empty first one included (language-file values).
-std::string SplitDelimitedKeepEmpty(std::string_view text, char delimiter, char quote);
+// notes, when given, tells what the split did silently.
+std::string SplitDelimitedKeepEmpty(std::string_view text, char delimiter, char quote,
+                                    TSplitNotes* notes = nullptr);
 
 } // namespace lumora

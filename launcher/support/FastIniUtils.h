@@ -104,6 +104,8 @@ class TFastIniFile : public TCustomIniFile {
     // write failed.
     bool Save() const;
     bool Unreadable() const { return unreadable_; }
+    // The file's text as it was read (decoded; empty when too large), with what writes added.
+    std::string_view Text() const { return text_; }
 
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const override;

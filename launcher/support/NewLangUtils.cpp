@@ -137,8 +137,8 @@ std::string EncodeLangValue(std::string_view text) {
     return stored;
 }
 
-std::string DecodeLangValue(std::string_view stored) {
-    return SplitDelimitedKeepEmpty(stored, ',', '"');
+std::string DecodeLangValue(std::string_view stored, TSplitNotes* notes) {
+    return SplitDelimitedKeepEmpty(stored, ',', '"', notes);
 }
 
 std::string LanguageFileName(std::string_view folder, std::string_view language) {
@@ -249,7 +249,8 @@ bool TLanguageFile::WriteText(std::string_view section, std::string_view key,
         // The file refuses names with line breaks; that must not look like a saved text.
         if (!IsSafeLanguageName(language_) || HasLineBreak(section) || HasLineBreak(key))
             return false;
-        const auto file = CachedLanguageFile(FileName());
+        // The cache finds the file under the letter case it has in the folder.
+        const auto file = CachedLanguageFile(LanguageFileName(folder_, language_));
         file->WriteString(section, key, EncodeLangValue(text));
         return file->Save();
     } catch (...) {
@@ -260,7 +261,7 @@ bool TLanguageFile::WriteText(std::string_view section, std::string_view key,
 void TLanguageFile::EraseSection(std::string_view section) {
     try {
         if (IsSafeLanguageName(language_))
-            CachedLanguageFile(FileName())->EraseSection(section);
+            CachedLanguageFile(LanguageFileName(folder_, language_))->EraseSection(section);
     } catch (...) {
     }
 }

@@ -25,7 +25,8 @@ TConstantDecl SplitConstant(std::string_view declaration);
 // Texts in language files: lines joined by commas, a line quoted when it holds a quote, a comma
 // or a blank/control character; a single empty line is written as two quotes.
 std::string EncodeLangValue(std::string_view text);
-std::string DecodeLangValue(std::string_view stored);
+// notes, when given, tells what the reading did that the file's author may not have meant.
+std::string DecodeLangValue(std::string_view stored, TSplitNotes* notes = nullptr);
 
 // The language's file in the folder: <folder>/<language>.lng.
 std::string LanguageFileName(std::string_view folder, std::string_view language);

@@ -7,7 +7,6 @@
 #include <QPageLayout>
 #include <cstdlib>
 #include <iostream>
-#include <string_view>
 
 namespace velmar::cli {
 namespace {
@@ -61,9 +60,7 @@ int RunPrint(const Args& args) {
         std::cerr << "velmar-cli: '" << output << "': cannot draw the pages\n";
         return kExitUsage;
     }
-    if (const auto failure = WriteFileAtomically(
-            output,
-            std::string_view(pdf.bytes.constData(), static_cast<std::size_t>(pdf.bytes.size())))) {
+    if (const auto failure = WriteFileAtomically(output, pdf.bytes)) {
         std::cerr << "velmar-cli: " << *failure << '\n';
         return kExitUsage;
     }

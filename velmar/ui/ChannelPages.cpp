@@ -142,7 +142,7 @@ DrawChannelPagesPdf(const QPageLayout& layout, int resolution, const QString& cr
         pdf.pages = PaintChannelPages(writer, headerLines, contents);
     } // the writer finishes the document here
     if (pdf.pages > 0)
-        pdf.bytes = buffer.data();
+        pdf.bytes = buffer.data().toStdString();
     return pdf;
 }
 

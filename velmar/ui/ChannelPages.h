@@ -3,8 +3,8 @@
 #include "data/EditorContents.h"
 #include "data/PrintHeader.h"
 
-#include <QByteArray>
 #include <QString>
+#include <string>
 
 class QPagedPaintDevice;
 class QPageLayout;
@@ -22,7 +22,7 @@ int PaintChannelPages(QPagedPaintDevice& device,
 // The same pages as a PDF document in memory, for a writer that puts the file in place whole
 // (a few pages of text). pages is 0 (and the bytes empty) when nothing could be drawn.
 struct ChannelPagesPdf {
-    QByteArray bytes;
+    std::string bytes;
     int pages = 0;
 };
 ChannelPagesPdf

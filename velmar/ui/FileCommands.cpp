@@ -164,9 +164,7 @@ void CFileCommands::PrintToPdfFile(const QPrinter& printer) {
         return;
     }
     const std::string path = printer.outputFileName().toStdString();
-    if (const auto failure = WriteFileAtomically(
-            path,
-            std::string_view(pdf.bytes.constData(), static_cast<std::size_t>(pdf.bytes.size())))) {
+    if (const auto failure = WriteFileAtomically(path, pdf.bytes)) {
         ReportSaveError(*failure);
         return;
     }

@@ -174,6 +174,32 @@ TEST(SplitDelimited, SplitsItemsByDelimiterAndBlanks) {
     }
 }
 
+// What the split did silently: items that followed each other without the delimiter, and a
+// quote left open.
+TEST(SplitDelimited, NotesWhatItDidSilently) {
+    const struct {
+        std::string text;
+        bool partsWithoutDelimiter;
+        bool unclosedQuote;
+    } cases[] = {
+        {"", false, false},
+        {"a,b", false, false},
+        {" \"a b\" , c ", false, false},
+        {"a,b,  ", false, false},
+        {"a b", true, false},
+        {"\"x\"y", true, false},
+        {"\"abc", false, true},
+        {"a \"bc", true, true},
+        {std::string("a\0 b", 4), false, false}, // text ends at NUL
+    };
+    for (const auto& c : cases) {
+        TSplitNotes notes;
+        SplitDelimitedKeepEmpty(c.text, ',', '"', &notes);
+        EXPECT_EQ(notes.PartsWithoutDelimiter, c.partsWithoutDelimiter) << '"' << c.text << '"';
+        EXPECT_EQ(notes.UnclosedQuote, c.unclosedQuote) << '"' << c.text << '"';
+    }
+}
+
 constexpr std::array<std::string_view, 3> kModes = {"wdNone", "wdStretch", "wdCenter"};
 
 TEST(AppIni, WithoutSourceEveryOperationGivesItsDefault) {

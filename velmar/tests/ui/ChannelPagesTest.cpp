@@ -5,16 +5,21 @@
 #include "data/PrintHeader.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPdfWriter>
 #include <QProcess>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace velmar;
 
 namespace {
+
+// velmar-cli print of the sample image into pdf; false when it did not finish.
+bool RunCliPrint(QProcess& cli, const QString& pdf) {
+    cli.start(
+        QStringLiteral(VELMAR_CLI_PATH),
+        {QStringLiteral("print"), QStringLiteral(VELMAR_SAMPLE_BIN), QStringLiteral("--pdf"), pdf});
+    return cli.waitForFinished(120000);
+}
 
 EditorContents SampleContents() {
     EditorContents contents;
@@ -86,10 +91,7 @@ class ChannelPagesTest : public QObject {
         const EditorContents sample = SampleContents();
         const QString pdf = dir_.filePath("sample.pdf");
         QProcess cli;
-        cli.start(QStringLiteral(VELMAR_CLI_PATH),
-                  {QStringLiteral("print"), QStringLiteral(VELMAR_SAMPLE_BIN),
-                   QStringLiteral("--pdf"), pdf});
-        QVERIFY(cli.waitForFinished(120000));
+        QVERIFY(RunCliPrint(cli, pdf));
         QCOMPARE(cli.exitCode(), 0);
         QVERIFY(cli.readAllStandardOutput().startsWith("Printed 1 page to "));
         const QString text = PdfText(pdf);
@@ -111,24 +113,16 @@ class ChannelPagesTest : public QObject {
     // of that PDF takes it away, and leaves a running writer's alone.
     void cliPrintClearsWhatAKilledPrintLeft() {
         QTemporaryDir dir;
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0)
-            ::_exit(0);
-        QCOMPARE(::waitpid(child, nullptr, 0), child);
+        const pid_t child = test::DeadProcessId();
+        QVERIFY(child > 0);
         const QString dead = dir.filePath(QStringLiteral("sample.pdf.tmp%1-0").arg(child));
         const QString alive = dir.filePath(QStringLiteral("sample.pdf.tmp%1-0").arg(::getpid()));
         for (const QString& name : {dead, alive}) {
-            QFile file(name);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("%PDF-1.4 cut short");
+            QVERIFY(test::WriteTestFile(name, "%PDF-1.4 cut short"));
         }
         const QString pdf = dir.filePath("sample.pdf");
         QProcess cli;
-        cli.start(QStringLiteral(VELMAR_CLI_PATH),
-                  {QStringLiteral("print"), QStringLiteral(VELMAR_SAMPLE_BIN),
-                   QStringLiteral("--pdf"), pdf});
-        QVERIFY(cli.waitForFinished(120000));
+        QVERIFY(RunCliPrint(cli, pdf));
         QCOMPARE(cli.exitCode(), 0);
         QVERIFY(PdfText(pdf).contains(QStringLiteral("RX Freq")));
         QVERIFY(!QFileInfo::exists(dead));

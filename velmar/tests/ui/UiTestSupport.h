@@ -11,6 +11,9 @@
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace velmar::test {
 
@@ -117,6 +120,22 @@ inline void ScreenshotWithBox(QWidget* window, QWidget* box, const QString& name
                          : QRect(centred, boxPicture.size()));
     painter.end();
     picture.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+// The process id of a process that has ended: a writer's temporary file named after it is a
+// dead writer's. -1 when no process could be started.
+inline pid_t DeadProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    return child > 0 && ::waitpid(child, nullptr, 0) == child ? child : -1;
+}
+
+// Writes text into the file at path, replacing it.
+inline bool WriteTestFile(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
 }
 
 } // namespace velmar::test

@@ -25,8 +25,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <memory>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace velmar;
 using velmar::test::MessageBoxAnswerer;
@@ -465,17 +463,11 @@ class VelmarDlgTest : public QObject {
         CVelmarDlg& window = Window();
         window.OpenFile(VELMAR_SAMPLE_BIN);
         const QString pdf = config_.filePath("printed.pdf");
-        const pid_t child = ::fork();
-        QVERIFY(child >= 0);
-        if (child == 0) {
-            ::_exit(0);
-        }
-        QCOMPARE(::waitpid(child, nullptr, 0), child);
+        const pid_t child = test::DeadProcessId();
+        QVERIFY(child > 0);
         const QString leftover = pdf + QStringLiteral(".tmp%1-0").arg(child);
         for (const QString& name : {pdf, leftover}) {
-            QFile file(name);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("an older print");
+            QVERIFY(test::WriteTestFile(name, "an older print"));
         }
         QStringList seen;
         auto* timer = new QTimer(this);
