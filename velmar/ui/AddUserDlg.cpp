@@ -1,18 +1,12 @@
 #include "AddUserDlg.h"
 
-#include "LabelledControls.h"
+#include "AccountForm.h"
 #include "LevelList.h"
 #include "MessageBoxes.h"
 #include "users/AccountDialogs.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
-#include <QtDebug>
 
 namespace velmar {
 
@@ -23,23 +17,7 @@ CAddUserDlg::CAddUserDlg(QWidget* parent)
     setWindowIcon(ApplicationIcon());
     passwordEdit_->setEchoMode(QLineEdit::Password);
 
-    auto* form = new QFormLayout;
-    form->addRow(MakeBuddyLabel(QStringLiteral("&Username: "), nameEdit_), nameEdit_);
-    form->addRow(MakeBuddyLabel(QStringLiteral("&Password: "), passwordEdit_), passwordEdit_);
-    form->addRow(MakeBuddyLabel(QStringLiteral("Per&mission: "), levelList_), levelList_);
-
-    SetMinimumChars(nameEdit_, 20);
-    SetMinimumChars(passwordEdit_, 20);
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->setCenterButtons(true);
-    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CAddUserDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CAddUserDlg::reject);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    LayOutAccountForm(*this, nameEdit_, passwordEdit_, levelList_);
     nameEdit_->setFocus();
 }
 
@@ -49,8 +27,9 @@ void CAddUserDlg::accept() {
                      levelList_->currentIndex());
     if (outcome.accepted) {
         if (!outcome.writeError.empty()) {
-            // Not shown to the user: a failed write of the account file is silent.
-            qWarning("Add User: %s", outcome.writeError.c_str());
+            // Nothing was changed: said so, and the entries stay for another try.
+            ShowNotify(this, ToQString(AccountNotWrittenMessage(outcome.writeError)));
+            return;
         }
         QDialog::accept();
         return;

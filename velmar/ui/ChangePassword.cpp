@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QtDebug>
 
 namespace velmar {
 
@@ -51,8 +50,9 @@ void CChangePassword::accept() {
                             ToStdString(newEdit_->text()), ToStdString(confirmEdit_->text()));
     if (outcome.accepted) {
         if (!outcome.writeError.empty()) {
-            // Not shown to the user: a failed write of the account file is silent.
-            qWarning("Change Password: %s", outcome.writeError.c_str());
+            // Nothing was changed: said so, and the entries stay for another try.
+            ShowNotify(this, ToQString(AccountNotWrittenMessage(outcome.writeError)));
+            return;
         }
         QDialog::accept();
         return;

@@ -11,7 +11,6 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QtDebug>
 #include <optional>
 
 namespace velmar {
@@ -114,8 +113,7 @@ void CUserManagement::OnDelete() {
         if (ConfirmNotify(this, ToQString(kConfirmDelete))) {
             std::string error;
             if (!DeleteAccount(marked, &error)) {
-                // Not shown to the user: a failed write of the account file is silent.
-                qWarning("Delete user: %s", error.c_str());
+                ShowNotify(this, ToQString(AccountNotWrittenMessage(error)));
             }
             FillList();
         }

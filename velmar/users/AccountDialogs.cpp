@@ -6,6 +6,12 @@
 
 namespace velmar {
 
+std::string AccountNotWrittenMessage(std::string_view error) {
+    std::string message = "The account file could not be written, so nothing was changed:\n";
+    message += error;
+    return message;
+}
+
 LoginOutcome LoginCheck(std::string_view name, std::string_view password) {
     LoginOutcome outcome;
     if (name.empty()) {

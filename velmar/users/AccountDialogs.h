@@ -27,6 +27,10 @@ inline constexpr std::string_view kPasswordsDiffer =
     "Please type the same password in both password fields.";
 inline constexpr std::string_view kOldPasswordIncorrect = "The old password field is incorrect.";
 
+// What the dialogs show when the account file could not be written (error says why): the
+// change was not made, and the dialog stays open so that it can be tried again or cancelled.
+std::string AccountNotWrittenMessage(std::string_view error);
+
 // Sign-in. On success the dialog closes and hands back the name as typed and the level.
 struct LoginOutcome {
     bool accepted = false;
@@ -36,8 +40,8 @@ struct LoginOutcome {
 };
 LoginOutcome LoginCheck(std::string_view name, std::string_view password);
 
-// Add User. On success the account has been written (writeError tells when that failed;
-// the dialog closes all the same, as a failed write of the account file is not shown).
+// Add User. When accepted, the account has been written, unless writeError tells why not
+// (the dialog then shows AccountNotWrittenMessage).
 struct AddUserOutcome {
     bool accepted = false;
     std::string message;

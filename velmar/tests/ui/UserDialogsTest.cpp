@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace velmar;
 using namespace velmar::testing;
@@ -25,6 +27,39 @@ QComboBox* LevelList(QWidget* dialog) {
 }
 QString Value(const char* name) {
     return QString::fromStdString(ReadAccount(name));
+}
+
+// While it lives, no file can grow past one byte, as on a full disk: every write of the account
+// file fails.
+class FullDisk {
+  public:
+    FullDisk() : oldHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit full = saved_;
+        full.rlim_cur = 1;
+        ::setrlimit(RLIMIT_FSIZE, &full);
+    }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+  private:
+    void (*oldHandler_)(int);
+    rlimit saved_{};
+};
+
+// The one box a failed write of the account file shows.
+void ExpectNotWritten(const BoxAnswerer& answerer) {
+    QCOMPARE(answerer.Seen().size(), 1);
+    QCOMPARE(answerer.Seen().front().caption, QStringLiteral("Notify"));
+    const QString text = answerer.Seen().front().text;
+    QVERIFY2(text.startsWith(QStringLiteral(
+                 "The account file could not be written, so nothing was changed:\n")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("PermissLevel.dll")), qPrintable(text));
 }
 
 } // namespace
@@ -341,6 +376,82 @@ class UserDialogsTest : public QObject {
         FindButton(&dlg, QStringLiteral("Delete"))->click();
         QVERIFY(Value("fred").isEmpty());
         QCOMPARE(Rows(List(&dlg)), (QStringList{"Alice|Admin", "odd|User", "uma|User"}));
+    }
+
+    // A change the account file cannot take is said rather than passed over as done: nothing
+    // changes, and the dialog keeps what was typed for another try.
+    void accountFileThatCannotBeWrittenIsSaid() {
+        const QByteArray before = sandbox_->Read(QStringLiteral("PermissLevel.dll"));
+        {
+            CAddUserDlg dlg;
+            dlg.show();
+            Edit(&dlg, "Username:")->setText(QStringLiteral("Zoe"));
+            Edit(&dlg, "Password:")->setText(QStringLiteral("pw"));
+            BoxAnswerer answerer;
+            {
+                FullDisk full;
+                FindButton(&dlg, QStringLiteral("OK"))->click();
+            }
+            ExpectNotWritten(answerer);
+            QVERIFY(dlg.isVisible());
+            QCOMPARE(Edit(&dlg, "Username:")->text(), QStringLiteral("Zoe"));
+            QCOMPARE(Edit(&dlg, "Password:")->text(), QStringLiteral("pw"));
+            QCOMPARE(sandbox_->Read(QStringLiteral("PermissLevel.dll")), before);
+            // With room on the disk again, the same OK adds the account.
+            answerer.Clear();
+            FindButton(&dlg, QStringLiteral("OK"))->click();
+            QVERIFY(answerer.Seen().isEmpty());
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+            QCOMPARE(CheckLogin("Zoe", "pw"), std::optional<char>('0'));
+        }
+        const QByteArray withZoe = sandbox_->Read(QStringLiteral("PermissLevel.dll"));
+        {
+            CEditUserDlg dlg(QStringLiteral("Alice"));
+            dlg.show();
+            Edit(&dlg, "Password:")->setText(QStringLiteral("other"));
+            BoxAnswerer answerer;
+            {
+                FullDisk full;
+                FindButton(&dlg, QStringLiteral("OK"))->click();
+            }
+            ExpectNotWritten(answerer);
+            QVERIFY(dlg.isVisible());
+            QCOMPARE(Edit(&dlg, "Password:")->text(), QStringLiteral("other"));
+        }
+        {
+            CChangePassword dlg(QStringLiteral("Alice"));
+            dlg.show();
+            Edit(&dlg, "Old password:")->setText(QStringLiteral("secret"));
+            Edit(&dlg, "New Password:")->setText(QStringLiteral("n3w"));
+            Edit(&dlg, "Confirm new password:")->setText(QStringLiteral("n3w"));
+            BoxAnswerer answerer;
+            {
+                FullDisk full;
+                FindButton(&dlg, QStringLiteral("OK"))->click();
+            }
+            ExpectNotWritten(answerer);
+            QVERIFY(dlg.isVisible());
+            QCOMPARE(Edit(&dlg, "New Password:")->text(), QStringLiteral("n3w"));
+        }
+        {
+            CUserManagement dlg(QStringLiteral("Alice"));
+            dlg.show();
+            List(&dlg)->selectRow(1);
+            BoxAnswerer answerer(QMessageBox::Ok);
+            {
+                FullDisk full;
+                FindButton(&dlg, QStringLiteral("Delete"))->click();
+            }
+            QCOMPARE(answerer.Texts().front(),
+                     QStringLiteral("Are you sure you want to delete the selected item?"));
+            QCOMPARE(answerer.Seen().size(), 2);
+            QCOMPARE(answerer.Seen().back().caption, QStringLiteral("Notify"));
+            QVERIFY(answerer.Seen().back().text.startsWith(
+                QStringLiteral("The account file could not be written, so nothing was changed:")));
+            QCOMPARE(Rows(List(&dlg)).size(), 5);
+        }
+        QCOMPARE(sandbox_->Read(QStringLiteral("PermissLevel.dll")), withZoe);
+        QCOMPARE(CheckLogin("Alice", "secret"), std::optional<char>('1'));
     }
 
     void managementAddAndEditOpenTheirDialogsAndRefill() {
