@@ -220,6 +220,11 @@ std::string CIni::GetString(std::string_view section, std::string_view key,
 }
 
 bool CIni::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    return WriteStrings(section, {{key, value}});
+}
+
+bool CIni::WriteStrings(std::string_view section,
+                        const std::vector<std::pair<std::string_view, std::string_view>>& entries) {
     const FileLock lock(path_, lastError_);
     if (!lock.Held()) {
         return false;
@@ -230,9 +235,11 @@ bool CIni::WriteString(std::string_view section, std::string_view key, std::stri
     }
     CIniDocument doc = CIniDocument::Parse(contents);
     std::string().swap(contents); // the document holds the text now
-    if (!doc.Set(section, key, value)) {
-        lastError_ = path_ + ": the section, key or value cannot be stored in a settings file";
-        return false;
+    for (const auto& [key, value] : entries) {
+        if (!doc.Set(section, key, value)) {
+            lastError_ = path_ + ": the section, key or value cannot be stored in a settings file";
+            return false;
+        }
     }
     return ReplaceFile(doc.Serialize());
 }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velmar {
@@ -36,6 +37,9 @@ class CIni {
     // a name or the value cannot be held by the syntax (line breaks, "=" in a key, ...);
     // LastError() then tells why.
     bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+    // Several keys of section in one write: all of them are written, or none.
+    bool WriteStrings(std::string_view section,
+                      const std::vector<std::pair<std::string_view, std::string_view>>& entries);
     // Removes the key (every line of it) from section. True when the key is gone afterwards,
     // including when there was nothing to remove.
     bool DeleteKey(std::string_view section, std::string_view key);

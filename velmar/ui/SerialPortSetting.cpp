@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QtDebug>
 
 namespace velmar {
 
@@ -127,10 +126,13 @@ void CSerialPortSetting::accept() {
                                         : ToStdString(list->currentData().toString());
     };
     CIni ini = SettingsFile();
-    // A failed write is not shown; the probe then keeps using what the file holds.
-    if (!ini.WriteString(kSection, kPortKey, *port) ||
-        !ini.WriteString(kSection, kBaudKey, valueOf(baudList_))) {
-        qWarning("Serial Port Settings: %s", ini.LastError().c_str());
+    const std::string baud = valueOf(baudList_);
+    if (!ini.WriteStrings(kSection, {{kPortKey, *port}, {kBaudKey, baud}})) {
+        // The probe would go on with the old port: said, and the choice stays for another try.
+        ShowNotify(this, QStringLiteral("The settings file could not be written, so the port was "
+                                        "not changed:\n%1")
+                             .arg(ToQString(ini.LastError())));
+        return;
     }
     QDialog::accept();
 }

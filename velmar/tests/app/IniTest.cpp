@@ -237,7 +237,21 @@ TEST(IniWrite, RefusesWhatTheSyntaxCannotHold) {
         EXPECT_FALSE(ini.WriteString(c.section, c.key, c.value));
         EXPECT_FALSE(ini.LastError().empty());
         EXPECT_EQ(ReadFile(path), before);
+        // With a good key before it in the same write: all or nothing.
+        EXPECT_FALSE(ini.WriteStrings(c.section, {{"good", "1"}, {c.key, c.value}}));
+        EXPECT_EQ(ReadFile(path), before);
     }
+}
+
+TEST(IniWrite, SeveralKeysInOneWrite) {
+    TempDir dir;
+    const auto path = dir / "a.ini";
+    WriteFile(path, "; kept\n[S]\nb=2\n[T]\nc=3\n");
+    CIni ini(path.string());
+    EXPECT_TRUE(ini.WriteStrings("s", {{"a", "1"}, {"B", "4"}}));
+    EXPECT_EQ(ReadFile(path), "; kept\n[S]\nb=4\na=1\n[T]\nc=3\n");
+    EXPECT_TRUE(ini.WriteStrings("New", {{"x", "y"}}));
+    EXPECT_EQ(ini.GetString("new", "X"), "y");
 }
 
 TEST(IniWrite, Permissions) {

@@ -12,10 +12,34 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <sys/resource.h>
 
 namespace velmar::testing {
+
+// While it lives, no file can grow past one byte, as on a full disk: every write of a settings
+// or account file fails.
+class FullDisk {
+  public:
+    FullDisk() : oldHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit full = saved_;
+        full.rlim_cur = 1;
+        ::setrlimit(RLIMIT_FSIZE, &full);
+    }
+    ~FullDisk() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+  private:
+    void (*oldHandler_)(int);
+    rlimit saved_{};
+};
 
 // A message box as the test saw it.
 struct SeenBox {

@@ -233,6 +233,39 @@ class SerialPortSettingTest : public QObject {
             QByteArray("; comment\n[Other]\nx=1\n[SerialPort]\nComPort=COM4\nBaud Rate=38400\n"));
     }
 
+    // A choice the settings file cannot take is said, and the dialog stays open with it: the
+    // probe would otherwise go on with the old port while the user believes it changed.
+    void okOnAFullDiskSaysThePortDidNotChange() {
+        const QByteArray before("[SerialPort]\nComPort=COM2\nBaud Rate=38400\n");
+        sandbox_->Write(QStringLiteral("SerialPort.dll"), before);
+        CSerialPortSetting dlg(nullptr, root_->path());
+        dlg.show();
+        Ports(&dlg)->setCurrentIndex(Ports(&dlg)->findText(QStringLiteral("COM4")));
+        BoxAnswerer answerer;
+        {
+            FullDisk full;
+            FindButton(&dlg, QStringLiteral("OK"))->click();
+        }
+        QCOMPARE(answerer.Seen().size(), 1);
+        QCOMPARE(answerer.Seen().front().caption, QStringLiteral("Notify"));
+        const QString text = answerer.Seen().front().text;
+        QVERIFY2(text.startsWith(QStringLiteral(
+                     "The settings file could not be written, so the port was not changed:\n")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("SerialPort.dll")), qPrintable(text));
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(Ports(&dlg)->currentText(), QStringLiteral("COM4"));
+        QCOMPARE(sandbox_->Read(QStringLiteral("SerialPort.dll")), before);
+
+        // With room again, the same OK stores the port and the rate together.
+        answerer.Clear();
+        FindButton(&dlg, QStringLiteral("OK"))->click();
+        QVERIFY(answerer.Seen().isEmpty());
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(sandbox_->Read(QStringLiteral("SerialPort.dll")),
+                 QByteArray("[SerialPort]\nComPort=COM4\nBaud Rate=38400\n"));
+    }
+
     void realPseudoTerminalIsListedOnTheRealSystem() {
         const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
         QVERIFY(master >= 0);

@@ -11,8 +11,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace velmar;
 using namespace velmar::testing;
@@ -28,28 +26,6 @@ QComboBox* LevelList(QWidget* dialog) {
 QString Value(const char* name) {
     return QString::fromStdString(ReadAccount(name));
 }
-
-// While it lives, no file can grow past one byte, as on a full disk: every write of the account
-// file fails.
-class FullDisk {
-  public:
-    FullDisk() : oldHandler_(std::signal(SIGXFSZ, SIG_IGN)) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit full = saved_;
-        full.rlim_cur = 1;
-        ::setrlimit(RLIMIT_FSIZE, &full);
-    }
-    ~FullDisk() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    FullDisk(const FullDisk&) = delete;
-    FullDisk& operator=(const FullDisk&) = delete;
-
-  private:
-    void (*oldHandler_)(int);
-    rlimit saved_{};
-};
 
 // The one box a failed write of the account file shows.
 void ExpectNotWritten(const BoxAnswerer& answerer) {
