@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <csignal>
@@ -92,6 +93,17 @@ class BoxAnswerer {
     QTimer timer_;
     QList<SeenBox> seen_;
 };
+
+// The one Notify box a failed write showed: its text starts with what the dialog says and
+// names the file (the reason follows it).
+inline void ExpectWriteFailureBox(const BoxAnswerer& answerer, const QString& says,
+                                  const QString& fileName) {
+    QCOMPARE(answerer.Seen().size(), 1);
+    QCOMPARE(answerer.Seen().front().caption, QStringLiteral("Notify"));
+    const QString text = answerer.Seen().front().text;
+    QVERIFY2(text.startsWith(says), qPrintable(text));
+    QVERIFY2(text.contains(fileName), qPrintable(text));
+}
 
 // Once a modal window of type T is active, runs act on it (once). Gives up after 20 s.
 template <class T> void WhenModal(std::function<void(T*)> act) {

@@ -246,13 +246,10 @@ class SerialPortSettingTest : public QObject {
             FullDisk full;
             FindButton(&dlg, QStringLiteral("OK"))->click();
         }
-        QCOMPARE(answerer.Seen().size(), 1);
-        QCOMPARE(answerer.Seen().front().caption, QStringLiteral("Notify"));
-        const QString text = answerer.Seen().front().text;
-        QVERIFY2(text.startsWith(QStringLiteral(
-                     "The settings file could not be written, so the port was not changed:\n")),
-                 qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("SerialPort.dll")), qPrintable(text));
+        ExpectWriteFailureBox(answerer,
+                              QStringLiteral("The settings file could not be written, so the port "
+                                             "was not changed:\n"),
+                              QStringLiteral("SerialPort.dll"));
         QVERIFY(dlg.isVisible());
         QCOMPARE(Ports(&dlg)->currentText(), QStringLiteral("COM4"));
         QCOMPARE(sandbox_->Read(QStringLiteral("SerialPort.dll")), before);

@@ -29,13 +29,10 @@ QString Value(const char* name) {
 
 // The one box a failed write of the account file shows.
 void ExpectNotWritten(const BoxAnswerer& answerer) {
-    QCOMPARE(answerer.Seen().size(), 1);
-    QCOMPARE(answerer.Seen().front().caption, QStringLiteral("Notify"));
-    const QString text = answerer.Seen().front().text;
-    QVERIFY2(text.startsWith(QStringLiteral(
-                 "The account file could not be written, so nothing was changed:\n")),
-             qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("PermissLevel.dll")), qPrintable(text));
+    ExpectWriteFailureBox(answerer,
+                          QStringLiteral("The account file could not be written, so nothing was "
+                                         "changed:\n"),
+                          QStringLiteral("PermissLevel.dll"));
 }
 
 } // namespace
