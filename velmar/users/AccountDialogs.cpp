@@ -12,6 +12,12 @@ std::string AccountNotWrittenMessage(std::string_view error) {
     return message;
 }
 
+std::string AccountNotReadMessage(std::string_view error) {
+    std::string message = "The account file could not be read, so nobody can sign in:\n";
+    message += error;
+    return message;
+}
+
 LoginOutcome LoginCheck(std::string_view name, std::string_view password) {
     LoginOutcome outcome;
     if (name.empty()) {
@@ -21,6 +27,8 @@ LoginOutcome LoginCheck(std::string_view name, std::string_view password) {
     } else if (const auto level = CheckLogin(name, password)) {
         outcome.accepted = true;
         outcome.levelDigit = *level;
+    } else if (const auto problem = AccountFileProblem()) {
+        outcome.message = AccountNotReadMessage(*problem);
     } else {
         outcome.message = kLoginIncorrect;
         outcome.clearBoxes = true;

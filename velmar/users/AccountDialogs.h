@@ -27,6 +27,11 @@ inline constexpr std::string_view kPasswordsDiffer =
     "Please type the same password in both password fields.";
 inline constexpr std::string_view kOldPasswordIncorrect = "The old password field is incorrect.";
 
+// What sign-in shows when the account file is there but cannot be read (error says why): no
+// password can match then, and "Incorrect Username or Password." would send the user looking
+// for a typing mistake.
+std::string AccountNotReadMessage(std::string_view error);
+
 // What the dialogs show when the account file could not be written (error says why): the
 // change was not made, and the dialog stays open so that it can be tried again or cancelled.
 std::string AccountNotWrittenMessage(std::string_view error);

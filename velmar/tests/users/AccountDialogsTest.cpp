@@ -37,6 +37,21 @@ TEST_F(AccountDialogsTest, MissingAccountFile) {
     EXPECT_EQ(LoginCheck("Admin", "pw").message, kLoginIncorrect);
 }
 
+// An account file that is there but cannot be read is named, not taken for a wrong password;
+// the boxes keep what was typed, since retyping it cannot help.
+TEST_F(AccountDialogsTest, UnreadableAccountFileIsNamedAtSignIn) {
+    std::filesystem::create_directory(AccountFile());
+    const LoginOutcome outcome = LoginCheck("Admin", "pw");
+    EXPECT_FALSE(outcome.accepted);
+    EXPECT_TRUE(
+        outcome.message.starts_with("The account file could not be read, so nobody can sign in:\n"))
+        << outcome.message;
+    EXPECT_NE(outcome.message.find(AccountFile().string()), std::string::npos) << outcome.message;
+    EXPECT_FALSE(outcome.clearBoxes);
+    // Empty boxes are still told first.
+    EXPECT_EQ(LoginCheck("", "pw").message, kUsernameEmpty);
+}
+
 TEST_F(AccountDialogsTest, AddUserChecksInOrder) {
     WriteAccounts("Admin=1x\nGhost=\n");
     struct Case {
