@@ -140,6 +140,10 @@ TOpenDocumentResult OpenDocumentFile(const std::string& baseFolder, const std::s
                 (kind == TProgramKind::Program || kind == TProgramKind::ShellScript)) {
                 result = RunProgram(fullPath, kind, parameters);
                 ranProgram = true;
+            } else if (viewerSetUp && verb.empty() && access(fullPath.c_str(), F_OK) != 0) {
+                // A document missing from the disc needs no program but the file: told as
+                // such, not as a program to look for.
+                result = TShellResult::FromErrno(errno);
             } else if (viewerSetUp && verb.empty() &&
                        !LauncherShell().HasAssociatedProgram(fullPath)) {
                 result = TShellResult::NoAssociation();

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
@@ -372,6 +373,7 @@ TEST(ShellExecutionLog, ARelativeLogNameStaysInTheFolderItBeganIn) {
     const std::vector<std::string> args{"-log:run.log"};
     ASSERT_TRUE(ApplyLogSwitch(args));
     // Opening a document makes the disc the current folder; no shell is set, so nothing opens.
+    std::ofstream(disc / "a.pdf") << "%PDF-1.4\n";
     OpenDocumentFile(disc.Path(), "a.pdf", "", true, "", TAutorunWindowState::stNormal);
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(disc.Path()));
     LogLine("after");
