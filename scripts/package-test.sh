@@ -61,18 +61,19 @@ bash "$dest/usr/share/lumora/make-disc.sh" "$work/disc" >/dev/null
 home=$work/home
 mkdir -p "$home"
 chown nobody "$home" 2>/dev/null || true
-as_user() {
-    if [ "$(id -u)" -eq 0 ]; then
-        setpriv --reuid=nobody --regid=nogroup --clear-groups env -i HOME="$home" PATH=/usr/bin:/bin "$@"
-    else
-        env -i HOME="$home" PATH=/usr/bin:/bin "$@"
-    fi
-}
+# A command line prefix rather than a function alone: started in the background, the prefix's
+# process becomes the program itself, so $! is the program's and kill reaches it.
+user_prefix=(env -i HOME="$home" PATH=/usr/bin:/bin)
+if [ "$(id -u)" -eq 0 ]; then
+    user_prefix=(setpriv --reuid=nobody --regid=nogroup --clear-groups "${user_prefix[@]}")
+fi
+as_user() { "${user_prefix[@]}" "$@"; }
 chmod -R go+rX "$dest"
 as_user "$dest/usr/bin/velmar-cli" users first-admin >/dev/null
 [ -f "$home/.config/velmar/PermissLevel.dll" ] || fail "first-admin did not write ~/.config/velmar"
 [ ! -e "$dest/usr/bin/PermissLevel.dll" ] || fail "settings written beside the installed program"
-as_user "$dest/usr/bin/velmar-sim" --image velmar/samples/sample.bin >"$work/sim.txt" 2>/dev/null &
+"${user_prefix[@]}" "$dest/usr/bin/velmar-sim" --image velmar/samples/sample.bin \
+    >"$work/sim.txt" 2>/dev/null &
 sim=$!
 for _ in $(seq 100); do
     [ -s "$work/sim.txt" ] && break
