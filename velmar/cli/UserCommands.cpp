@@ -181,11 +181,11 @@ int RunAdd(const Args& args) {
         return PasswordTooLong();
     }
     const AddUserOutcome outcome = AddUserCheck(parsed.name, *password, *parsed.level);
-    if (!outcome.accepted) {
-        return Refused(outcome.message);
-    }
     if (!outcome.writeError.empty()) {
         return WriteFailed(outcome.writeError);
+    }
+    if (!outcome.accepted) {
+        return Refused(outcome.message);
     }
     std::cout << "Added " << parsed.name << " ("
               << LevelText(std::string(1, LevelDigitOfIndex(*parsed.level))) << ").\n";
@@ -212,11 +212,11 @@ int RunEdit(const Args& args) {
         return PasswordTooLong();
     }
     const EditUserOutcome outcome = EditUserCheck(parsed.name, *password, level);
-    if (!outcome.accepted) {
-        return Refused(outcome.message);
-    }
     if (!outcome.writeError.empty()) {
         return WriteFailed(outcome.writeError);
+    }
+    if (!outcome.accepted) {
+        return Refused(outcome.message);
     }
     std::cout << "Changed " << parsed.name << " ("
               << LevelText(std::string(1, LevelDigitOfIndex(level))) << ").\n";
@@ -242,11 +242,11 @@ int RunPasswd(const Args& args) {
     }
     const ChangePasswordOutcome outcome =
         ChangePasswordCheck(parsed.name, *oldPassword, *newPassword, *confirmation);
-    if (!outcome.accepted) {
-        return Refused(outcome.message);
-    }
     if (!outcome.writeError.empty()) {
         return WriteFailed(outcome.writeError);
+    }
+    if (!outcome.accepted) {
+        return Refused(outcome.message);
     }
     std::cout << "Password changed.\n";
     return kExitOk;

@@ -26,11 +26,6 @@ void CAddUserDlg::accept() {
         AddUserCheck(ToStdString(nameEdit_->text()), ToStdString(passwordEdit_->text()),
                      levelList_->currentIndex());
     if (outcome.accepted) {
-        if (!outcome.writeError.empty()) {
-            // Nothing was changed: said so, and the entries stay for another try.
-            ShowNotify(this, ToQString(AccountNotWrittenMessage(outcome.writeError)));
-            return;
-        }
         QDialog::accept();
         return;
     }

@@ -49,11 +49,6 @@ void CChangePassword::accept() {
         ChangePasswordCheck(ToStdString(userName_), ToStdString(oldEdit_->text()),
                             ToStdString(newEdit_->text()), ToStdString(confirmEdit_->text()));
     if (outcome.accepted) {
-        if (!outcome.writeError.empty()) {
-            // Nothing was changed: said so, and the entries stay for another try.
-            ShowNotify(this, ToQString(AccountNotWrittenMessage(outcome.writeError)));
-            return;
-        }
         QDialog::accept();
         return;
     }

@@ -28,11 +28,6 @@ void CEditUserDlg::accept() {
     const EditUserOutcome outcome = EditUserCheck(
         ToStdString(name_), ToStdString(passwordEdit_->text()), levelList_->currentIndex());
     if (outcome.accepted) {
-        if (!outcome.writeError.empty()) {
-            // Nothing was changed: said so, and the entries stay for another try.
-            ShowNotify(this, ToQString(AccountNotWrittenMessage(outcome.writeError)));
-            return;
-        }
         QDialog::accept();
         return;
     }

@@ -18,6 +18,18 @@ std::string AccountNotReadMessage(std::string_view error) {
     return message;
 }
 
+namespace {
+
+// The outcome of a write of the account file that every check allowed.
+template <typename Outcome> void TakeWrite(Outcome& outcome, bool written) {
+    outcome.accepted = written;
+    if (!written) {
+        outcome.message = AccountNotWrittenMessage(outcome.writeError);
+    }
+}
+
+} // namespace
+
 LoginOutcome LoginCheck(std::string_view name, std::string_view password) {
     LoginOutcome outcome;
     if (name.empty()) {
@@ -49,8 +61,8 @@ AddUserOutcome AddUserCheck(std::string_view name, std::string_view password, in
     } else if (password.empty()) {
         outcome.message = kPasswordEmpty;
     } else {
-        outcome.accepted = true;
-        CreateAccount(name, LevelDigitOfIndex(levelIndex), password, &outcome.writeError);
+        TakeWrite(outcome, CreateAccount(name, LevelDigitOfIndex(levelIndex), password,
+                                         &outcome.writeError));
     }
     return outcome;
 }
@@ -60,8 +72,8 @@ EditUserOutcome EditUserCheck(std::string_view name, std::string_view password, 
     if (password.empty()) {
         outcome.message = kPasswordEmpty;
     } else {
-        outcome.accepted = true;
-        UpdateAccount(name, LevelDigitOfIndex(levelIndex), password, &outcome.writeError);
+        TakeWrite(outcome, UpdateAccount(name, LevelDigitOfIndex(levelIndex), password,
+                                         &outcome.writeError));
     }
     return outcome;
 }
@@ -97,8 +109,8 @@ ChangePasswordOutcome ChangePasswordCheck(std::string_view signedInName,
         outcome.clearNew = outcome.clearConfirm = true;
     } else {
         // The old password was verified just above; the level digit stays as it is.
-        outcome.accepted = true;
-        UpdateAccount(signedInName, value.front(), newPassword, &outcome.writeError);
+        TakeWrite(outcome,
+                  UpdateAccount(signedInName, value.front(), newPassword, &outcome.writeError));
     }
     return outcome;
 }

@@ -45,8 +45,11 @@ struct LoginOutcome {
 };
 LoginOutcome LoginCheck(std::string_view name, std::string_view password);
 
-// Add User. When accepted, the account has been written, unless writeError tells why not
-// (the dialog then shows AccountNotWrittenMessage).
+// Add User, Edit User and Change Password write the account file once every check passed.
+// When that write fails, the outcome is not accepted: writeError tells why, and message is
+// AccountNotWrittenMessage of it.
+
+// Add User. When accepted, the account has been written.
 struct AddUserOutcome {
     bool accepted = false;
     std::string message;
